@@ -1,0 +1,79 @@
+#include "core/platform_utils.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace zn {
+
+std::optional<QString> userHomeDirOrNull()
+{
+    const QByteArray v = qgetenv("HOME");
+    if (v.isNull())
+        return std::nullopt;
+    return QString::fromLocal8Bit(v);
+}
+
+QString resolveUserDocumentsDir(const FolderExists& exists, const EnvLookup& env)
+{
+    const QString base = env(QStringLiteral("HOME")).value_or(QDir::currentPath());
+    const QString candidate = QDir(base).filePath(QStringLiteral("Documents"));
+    return exists(candidate) ? candidate : base;
+}
+
+QString userDocumentsDir()
+{
+    const QString xdg = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!xdg.isEmpty() && QFileInfo(xdg).isDir())
+        return xdg;
+    return resolveUserDocumentsDir([](const QString& p) { return QFileInfo(p).isDir(); },
+                                   [](const QString& name) -> std::optional<QString> {
+                                       const QByteArray v = qgetenv(name.toLocal8Bit().constData());
+                                       if (v.isNull())
+                                           return std::nullopt;
+                                       return QString::fromLocal8Bit(v);
+                                   });
+}
+
+QString userDownloadsDir()
+{
+    const QString d = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return d.isEmpty() ? userDocumentsDir() : d;
+}
+
+bool isLaunchableUrl(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return false;
+}
+
+QCoro::Task<void> safeLaunchUrl(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!isLaunchableUrl(url)) {
+        qDebug() << "[Launch] refused address with scheme" << url.scheme();
+        co_return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        qDebug() << "[Launch] the desktop could not open the address";
+    co_return;
+}
+
+QCoro::Task<void> openInFileExplorer(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        co_return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    co_return;
+}
+
+} // namespace zn
