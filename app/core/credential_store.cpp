@@ -1,6 +1,6 @@
 #include "core/credential_store.h"
 
-#include "core/in_memory_credential_store.h"
+#include "core/secret_service_credential_store.h"
 
 #include <QMutex>
 
@@ -10,12 +10,12 @@ QMutex g_mutex;
 std::shared_ptr<CredentialStore> g_store;
 } // namespace
 
-// The Secret Service implementation replaces this default when it is installed at start-up.
+// The running program keeps its secrets in the Secret Service; tests install their own store.
 CredentialStore& CredentialStore::instance()
 {
     QMutexLocker lock(&g_mutex);
     if (!g_store)
-        g_store = std::make_shared<InMemoryCredentialStore>();
+        g_store = std::make_shared<SecretServiceCredentialStore>();
     return *g_store;
 }
 
