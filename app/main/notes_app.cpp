@@ -1,6 +1,7 @@
 #include "main/notes_app.h"
 
 #include "l10n/s.h"
+#include "main/theme_applier.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,6 +11,11 @@
 namespace zn {
 
 NotesApp::NotesApp(QWidget* parent)
+    : NotesApp(Services{}, parent)
+{
+}
+
+NotesApp::NotesApp(Services services, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("NotesApp"));
@@ -38,6 +44,7 @@ NotesApp::NotesApp(QWidget* parent)
     layout->addWidget(_home);
 
     rebuildAppearance();
+    initSettings(std::move(services));
 }
 
 bool NotesApp::isDark() const
@@ -54,8 +61,10 @@ void NotesApp::toggleThemeMode() { setThemeMode(nextThemeMode(_themeMode)); }
 void NotesApp::setThemeMode(ThemeMode mode)
 {
     _themeMode = mode;
+    _settings.themeMode = themeModeToText(mode);
     rebuildAppearance();
     Q_EMIT appearanceChanged();
+    settingsEdited();
 }
 
 void NotesApp::pickSeed(quint32 argb)
@@ -63,30 +72,33 @@ void NotesApp::pickSeed(quint32 argb)
     _seed = argb;
     rebuildAppearance();
     Q_EMIT appearanceChanged();
+    settingsEdited();
 }
 
 void NotesApp::pickHighlight(quint32 argb)
 {
     _highlight = argb;
     Q_EMIT appearanceChanged();
+    settingsEdited();
+}
+
+KXThemeData NotesApp::theme() const
+{
+    return isDark() ? KXTheme::getDarkTheme(_seed) : KXTheme::getLightTheme(_seed);
 }
 
 void NotesApp::rebuildAppearance()
 {
-    const bool dark = isDark();
-    const QColor seed = QColor::fromRgba(_seed);
-    QPalette p = palette();
-    const QColor background = dark ? QColor(0x1B, 0x1C, 0x1A) : QColor(0xFB, 0xFC, 0xF8);
-    const QColor text = dark ? QColor(0xE3, 0xE3, 0xDE) : QColor(0x1A, 0x1C, 0x18);
-    p.setColor(QPalette::Window, background);
-    p.setColor(QPalette::Base, background);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Highlight, seed);
-    setPalette(p);
-    QPalette titlePalette = p;
-    titlePalette.setColor(QPalette::WindowText, dark ? seed.lighter(150) : seed);
+    const KXThemeData t = theme();
+    setPalette(themePalette(t));
+    setFont(themeFont(t, QGuiApplication::font()));
+    setStyleSheet(themeStyleSheet(t));
+    QPalette titlePalette = palette();
+    titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(t.scheme.primary));
     _title->setPalette(titlePalette);
+    QPalette subtitlePalette = palette();
+    subtitlePalette.setColor(QPalette::WindowText, QColor::fromRgba(t.scheme.onSurfaceVariant));
+    _subtitle->setPalette(subtitlePalette);
 }
 
 } // namespace zn

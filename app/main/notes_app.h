@@ -1,36 +1,74 @@
 #pragma once
+#include "config/app_settings.h"
 #include "main/appearance.h"
+#include "theme/theme_config.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 
 namespace zn {
 
+class CredentialStore;
+class SettingsService;
+
 // The root view of the main window. Owns the interface-wide appearance (theme mode,
 // seed and highlight colours) and builds the shell around the home screen.
 // Changes apply at once and are announced through appearanceChanged().
+// It also owns the main window's copy of the application settings: loaded once at
+// creation, saved after every change, and announced through settingsChanged() half a
+// second after the last save that reached the disk.
 class NotesApp : public QWidget {
     Q_OBJECT
 public:
+    // Starts a one-shot timer and answers a function that cancels it.
+    using StartTimer = std::function<std::function<void()>(int delayMs, std::function<void()> fire)>;
+    struct Services {
+        SettingsService* settings = nullptr;    // default: SettingsService::instance()
+        CredentialStore* credentials = nullptr; // default: CredentialStore::instance()
+        StartTimer startTimer;                  // default: QTimer on the UI thread
+    };
+    static constexpr int kSettingsBroadcastDelayMs = 500;
+
     explicit NotesApp(QWidget* parent = nullptr);
+    NotesApp(Services services, QWidget* parent);
+    ~NotesApp() override;
 
     ThemeMode themeMode() const { return _themeMode; }
     quint32 seedColor() const { return _seed; }
     quint32 highlightColor() const { return _highlight; }
     // True when the shell paints dark (dark mode, or system mode on a dark desktop).
     bool isDark() const;
+    // The theme of the current mode and seed.
+    KXThemeData theme() const;
 
     void toggleThemeMode();
     void setThemeMode(ThemeMode mode);
     void pickSeed(quint32 argb);
     void pickHighlight(quint32 argb);
 
+    const AppSettings& settings() const { return _settings; }
+    // Takes the record as given, except that the theme mode stays the one shown.
+    void updateFullSettings(const AppSettings& settings);
+    void updateWeights(double title, double tag, double body, double pin);
+    void setEditorFontSize(double size); // clamped to [12, 80]
+
 Q_SIGNALS:
     void appearanceChanged();
+    // The settings on disk changed; other windows reload theirs.
+    void settingsChanged();
+    // Something about the settings the user must hear (a toast).
+    void settingsNotice(const QString& message);
 
 private:
     void rebuildAppearance();
+    void initSettings(Services services);
+    QCoro::Task<void> loadAppSettings();
+    QCoro::Task<void> saveAppSettings();
+    void settingsEdited(); // rebuild, then save without waiting
 
     ThemeMode _themeMode = ThemeMode::system;
     quint32 _seed = kDefaultSeedColor;
@@ -38,6 +76,13 @@ private:
     QWidget* _home = nullptr;
     QLabel* _title = nullptr;
     QLabel* _subtitle = nullptr;
+
+    AppSettings _settings;
+    SettingsService* _settingsService = nullptr;
+    CredentialStore* _credentials = nullptr;
+    StartTimer _startTimer;
+    std::function<void()> _cancelBroadcast;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // false once destroyed
 };
 
 } // namespace zn

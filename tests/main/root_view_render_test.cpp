@@ -2,6 +2,7 @@
 #include "main/notes_app.h"
 #include "support/test_support.h"
 
+#include <QColor>
 #include <QImage>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -17,6 +18,15 @@ int distinctColours(const QImage& image)
         for (int x = 0; x < image.width(); x += 4)
             seen.insert(image.pixel(x, y));
     return seen.size();
+}
+
+bool containsColour(const QImage& image, quint32 argb)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == argb)
+                return true;
+    return false;
 }
 
 } // namespace
@@ -37,6 +47,10 @@ TEST(RootView, RendersOffscreenInBothThemes)
         EXPECT_TRUE(image.save(test::artifactPath(name)));
         // Something is drawn: background plus text in more than a couple of colours.
         EXPECT_GT(distinctColours(image), 4) << name.toStdString();
+        // The page is the theme's surface, and the title is drawn in its primary accent.
+        const KXThemeData theme = window.notesApp()->theme();
+        EXPECT_EQ(image.pixel(5, 5), QColor::fromRgba(theme.scheme.surface).rgba()) << name.toStdString();
+        EXPECT_TRUE(containsColour(image, theme.scheme.primary)) << name.toStdString();
     }
     EXPECT_TRUE(window.notesApp()->isDark());
 }
