@@ -1,0 +1,168 @@
+#pragma once
+#include "services/index_record.h"
+#include "services/vault_crypto.h"
+#include "services/vault_error.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zn {
+
+class VaultKeychain;
+
+// The one reader and writer of a vault folder: one instance per open vault.
+// init() lays out the folder, checks the key file against the keyguard, asks for the
+// password through the prompt callback and proves it on the index before the master
+// key is kept. The whole index lives in memory (_records) and is stored encrypted as
+// index.json.enc; every whole-file write goes through the atomic-writer callback.
+// Locking a vault means dropping the instance; it never locks again in place.
+// UI thread only: only key derivation and large texts go to a worker.
+//
+// The operations of the vault are split over several source files by topic
+// (encrypted_repo.cpp: opening and the key file; encrypted_repo_index.cpp: the index;
+// encrypted_repo_snapshots.cpp: index snapshots); further topics add their own file.
+class EncryptedRepo {
+public:
+    using PasswordPrompt = std::function<QCoro::Task<std::optional<QString>>(const QString& prompt)>;
+    using AtomicWriter = std::function<QCoro::Task<void>(QString path, QString text)>;
+    using RecordPtr = std::shared_ptr<IndexRecord>;
+    using RecordChange = std::function<void(IndexRecord&)>;
+
+    struct Options {
+        bool registerAsGlobalNow = true;
+        VaultKeychain* keychain = nullptr;          // null: VaultKeychain::instance()
+        std::function<qint64()> nowMs;              // null: the system clock
+    };
+
+    EncryptedRepo(PasswordPrompt askPassword, AtomicWriter writeAtomic);
+    EncryptedRepo(PasswordPrompt askPassword, AtomicWriter writeAtomic, Options options);
+    ~EncryptedRepo();
+    EncryptedRepo(const EncryptedRepo&) = delete;
+    EncryptedRepo& operator=(const EncryptedRepo&) = delete;
+
+    // The global repository of the open vault; VaultError (state) when there is none.
+    static EncryptedRepo& to();
+    static bool hasGlobal();
+    static void setGlobal(EncryptedRepo* repo);
+
+    // ---- opening and the key file ----
+    QCoro::Task<void> init(QString root);
+    QString rootPath() const { return _root; }
+    const SecretKey& masterKey() const { return _mk; }
+    bool isUnlocked() const { return !_mk.isNull(); }
+    // Read by the unlock dialog while the prompt runs.
+    std::optional<QString> passwordHint() const { return _passwordHint; }
+    std::optional<nlohmann::ordered_json> recoveryBlock() const { return _recoveryBlock; }
+    int mkWrapsVersion() const { return _mkWrapsVersion; }
+    QString vaultId() const { return _vaultId; }
+    // Set when the sealed vault data key could not be opened; the text says what was done.
+    std::optional<QString> vaultDekProblem() const { return _vaultDekProblem; }
+
+    QCoro::Task<QString> encryptWithMk(QString text);
+    QCoro::Task<std::optional<QString>> decryptWithMk(QString envelope);
+
+    // ---- the index ----
+    QCoro::Task<QList<RecordPtr>> list();
+    void insertIndexRecord(IndexRecord record);
+    QCoro::Task<void> saveIndexPublic();
+    QCoro::Task<void> atomicSavePublic(QString path, QString text);
+    QCoro::Task<void> updateIndexMeta(QString id, RecordChange change);
+    QCoro::Task<void> batchUpdateMeta(std::vector<std::pair<QString, RecordChange>> changes,
+                                      bool preserveUpdatedMs = false);
+    QCoro::Task<void> updateCreatedMs(QString id, QDate date);
+    QCoro::Task<bool> hasIndexRecord(QString id);
+    static QString sha256OfContent(const QString& text);
+
+    // ---- snapshots ----
+    // Replaces the index with the newest snapshot that opens under the master key (asking
+    // for the vault password first when locked). The current index file is replaced only
+    // by a snapshot that was proved to load. Never fails.
+    QCoro::Task<bool> recoverIndexFromSnapshot();
+
+    static constexpr int kSnapshotKeepCount = 10;
+    static constexpr qint64 kSnapshotMaxAgeSeconds = 30LL * 24 * 3600;
+
+private:
+    // opening (encrypted_repo.cpp)
+    void _moveAttachmentsFolder();
+    void _readKeyFile(const QString& text);
+    QCoro::Task<void> _initKeyguard();
+    QCoro::Task<void> _verifyMkIntegrity();
+    bool _prepareSealedCandidate();
+    QCoro::Task<bool> _restoreMkFromSealed();
+    QCoro::Task<void> _sealMkIfChanged();
+    QString _computeMkHash() const;
+    void _checkIterationBounds() const;
+    bool _isBrandNewVault() const;
+    QCoro::Task<void> _ensureUnlocked(QString prompt);
+    QCoro::Task<bool> _tryUnlockOnce(QString prompt);
+    QCoro::Task<bool> _proveKeyAndLoad(SecretKey key);
+    bool _verifyMkAgainstOldIndex(const SecretKey& key);
+    QCoro::Task<void> _initOrUnwrapVaultDek();
+    bool _vaultHoldsBlobs() const;
+    qint64 _now() const;
+    VaultKeychain& _keychain() const;
+
+    // the index (encrypted_repo_index.cpp)
+    QCoro::Task<void> _loadIndex();
+    QCoro::Task<void> _saveIndex();
+    QCoro::Task<void> _saveIndexLogged();
+    QCoro::Task<RecordPtr> _getRecord(QString id);
+    RecordPtr _findRecord(const QString& id) const;
+    QCoro::Task<QList<RecordPtr>> _parseIndexText(QString text, SecretKey key) const;
+    void _applyLoadedRecords(QList<RecordPtr> loaded);
+
+    // snapshots (encrypted_repo_snapshots.cpp)
+    QCoro::Task<void> _snapshotIndex();
+    void _pruneIndexSnapshots();
+    QList<QFileInfo> _listSnapshotsNewestFirst() const;
+    QCoro::Task<bool> _keyOpensASnapshot(SecretKey key) const;
+
+    QString _path(const QString& relative) const;
+
+    PasswordPrompt _askPassword;
+    AtomicWriter _writeAtomic;
+    Options _options;
+
+    QString _root;
+    QString _notesDir;
+    QString _trashDir;
+    QString _indexEnc;
+    QString _mkParamsJson;
+    QString _attRoot;
+    QString _keyguardDir;
+    QString _mkSealedFile;
+    QString _mkFingerprintFile;
+    QString _vaultIdFile;
+    QString _vaultDekSealedFile;
+    QString _indexSnapshotsDir;
+
+    MkKdfParams _kdf;
+    SecretKey _mk;
+    SecretKey _vaultDek;
+    bool _rotationInProgress = false;
+    QList<RecordPtr> _records;
+    QSet<QString> _pendingInsertIds;
+    std::optional<QString> _passwordHint;
+    std::optional<nlohmann::ordered_json> _recoveryBlock;
+    int _mkWrapsVersion = 1;
+    QString _vaultId;
+    QString _lastMkHash;
+    // The sealed key file, when it disagrees with mk.json; it replaces mk.json only after
+    // a key derived from it has opened the index.
+    std::optional<std::pair<QString, MkKdfParams>> _sealedCandidate;
+    std::optional<QString> _vaultDekProblem;
+};
+
+} // namespace zn

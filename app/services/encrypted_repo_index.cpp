@@ -1,0 +1,293 @@
+#include "services/encrypted_repo.h"
+
+#include "l10n/s.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTime>
+#include <QTimeZone>
+
+namespace zn {
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+VaultError stateError(const QString& en, const QString& zh, const QString& code = {})
+{
+    return VaultError(VaultError::Kind::state, S::tr(en, zh), code);
+}
+
+VaultError missingRecord(const QString& id)
+{
+    return VaultError(VaultError::Kind::state, QStringLiteral("Index missing record for id=") + id,
+                      QStringLiteral("missing_record"));
+}
+
+// The index JSON of an older, unencrypted vault: plain JSON text or base64 of it.
+QString plainIndexText(const QString& text)
+{
+    try {
+        const QByteArray decoded = VaultCrypto::b64d(QByteArrayView(text.trimmed().toLatin1()));
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString inner = decoder(decoded);
+        if (!decoder.hasError() && !text.trimmed().isEmpty())
+            return inner;
+    } catch (const VaultError&) {
+    }
+    return text;
+}
+
+QList<EncryptedRepo::RecordPtr> recordsFromIndexJson(const ojson& json)
+{
+    if (!json.is_object())
+        throw VaultError(VaultError::Kind::type, QStringLiteral("The index is not a JSON object"));
+    QList<EncryptedRepo::RecordPtr> records;
+    auto items = json.find("items");
+    if (items == json.end() || items->is_null())
+        return records;
+    if (!items->is_array())
+        throw VaultError(VaultError::Kind::type, QStringLiteral("The index member \"items\" is not a list"));
+    records.reserve(qsizetype(items->size()));
+    for (const ojson& item : *items)
+        records.append(std::make_shared<IndexRecord>(IndexRecord::fromJson(item)));
+    return records;
+}
+
+} // namespace
+
+QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QString text, SecretKey key) const
+{
+    if (VaultCrypto::looksLikeEnvelope(text)) {
+        if (key.isNull())
+            throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
+        ojson json;
+        try {
+            if (text.size() > VaultCrypto::kWorkerTextThreshold) {
+                auto task = VaultCrypto::decryptAndParseOnWorker(key, text);
+                json = co_await task;
+            } else {
+                json = VaultCrypto::decryptAndParse(key, text);
+            }
+        } catch (const VaultError& e) {
+            if (e.kind() == VaultError::Kind::authentication || e.kind() == VaultError::Kind::argument)
+                throw stateError(QStringLiteral("Master key incorrect, cannot unlock index"),
+                                 QStringLiteral("主口令不正确，无法解锁索引"), QStringLiteral("mk_incorrect"));
+            throw;
+        }
+        co_return recordsFromIndexJson(json);
+    }
+    const QByteArray utf8 = plainIndexText(text).toUtf8();
+    const ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
+    if (json.is_discarded())
+        throw VaultError(VaultError::Kind::format, QStringLiteral("The index is not valid JSON"));
+    co_return recordsFromIndexJson(json);
+}
+
+QCoro::Task<void> EncryptedRepo::_loadIndex()
+{
+    QFile f(_indexEnc);
+    if (!f.open(QIODevice::ReadOnly))
+        throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot read the index: ") + f.errorString());
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    QList<RecordPtr> loaded;
+    try {
+        auto parse = _parseIndexText(text, _mk);
+        loaded = co_await parse;
+    } catch (const VaultError& e) {
+        if (e.code() == QLatin1String("mk_incorrect"))
+            _mk = SecretKey(); // forget the wrong key: the next operation asks again
+        throw;
+    }
+    _applyLoadedRecords(std::move(loaded));
+}
+
+void EncryptedRepo::_applyLoadedRecords(QList<RecordPtr> loaded)
+{
+    if (_pendingInsertIds.isEmpty()) {
+        _records = std::move(loaded);
+        return;
+    }
+    QSet<QString> loadedIds;
+    for (const RecordPtr& r : loaded)
+        loadedIds.insert(r->id);
+    QList<RecordPtr> pending;
+    QStringList shortIds;
+    for (const RecordPtr& r : std::as_const(_records)) {
+        if (_pendingInsertIds.contains(r->id) && !loadedIds.contains(r->id)) {
+            pending.append(r);
+            shortIds.append(r->id.left(8));
+        }
+    }
+    if (pending.isEmpty()) {
+        _records = std::move(loaded);
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("[EncStore] loadIndex: preserving %1 pending insert(s) not yet on disk: %2")
+                              .arg(pending.size())
+                              .arg(shortIds.join(QStringLiteral(", ")));
+    _records = pending + loaded;
+    _saveIndexLogged(); // not awaited: the load does not wait for the write
+}
+
+QCoro::Task<void> EncryptedRepo::_saveIndexLogged()
+{
+    try {
+        co_await _saveIndex();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("[EncStore] deferred index save failed: ") << e.what();
+    }
+}
+
+QCoro::Task<void> EncryptedRepo::_saveIndex()
+{
+    if (_mk.isNull())
+        throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
+    ojson items = ojson::array();
+    for (const RecordPtr& r : std::as_const(_records)) {
+        r->hasNp = r->hasWrap("np");
+        items.push_back(r->toJson());
+    }
+    ojson index = ojson::object();
+    index["version"] = 1;
+    index["items"] = std::move(items);
+    const QString json = QString::fromStdString(index.dump());
+    const SecretKey key = _mk;
+    auto encrypt = VaultCrypto::encryptTextAuto(key, json);
+    const QString envelope = co_await encrypt;
+    co_await _snapshotIndex();
+    co_await _sealMkIfChanged();
+    auto write = _writeAtomic(_indexEnc, envelope);
+    co_await write;
+    _pendingInsertIds.clear();
+}
+
+EncryptedRepo::RecordPtr EncryptedRepo::_findRecord(const QString& id) const
+{
+    for (const RecordPtr& r : _records)
+        if (r->id == id)
+            return r;
+    return nullptr;
+}
+
+QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::_getRecord(QString id)
+{
+    if (RecordPtr r = _findRecord(id))
+        co_return r;
+    co_await _loadIndex();
+    if (RecordPtr r = _findRecord(id))
+        co_return r;
+    auto existsIn = [&id](const QString& dir) {
+        const QDir d(dir);
+        return QFileInfo::exists(d.filePath(id + QStringLiteral(".json.enc")))
+               || QFileInfo::exists(d.filePath(id + QStringLiteral(".md.enc")))
+               || QFileInfo::exists(d.filePath(id + QStringLiteral(".md")));
+    };
+    auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    qDebug().noquote() << QStringLiteral("[GhostDiag] _getRecord MISSING id=%1 indexLen=%2 fileInNotes=%3 fileInTrash=%4 "
+                                         "wasPendingInsert=%5")
+                              .arg(id)
+                              .arg(_records.size())
+                              .arg(flag(existsIn(_notesDir)), flag(existsIn(_trashDir)),
+                                   flag(_pendingInsertIds.contains(id)));
+    throw missingRecord(id);
+}
+
+QCoro::Task<bool> EncryptedRepo::hasIndexRecord(QString id)
+{
+    if (_findRecord(id))
+        co_return true;
+    co_await _loadIndex();
+    co_return _findRecord(id) != nullptr;
+}
+
+QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::list()
+{
+    if (_mk.isNull()) {
+        try {
+            auto unlock = _ensureUnlocked(
+                S::tr(QStringLiteral("Enter vault password to view notes"), QStringLiteral("请输入库密码以查看笔记")));
+            co_await unlock;
+        } catch (...) {
+        }
+    }
+    QList<RecordPtr> out;
+    for (const RecordPtr& r : std::as_const(_records))
+        if (!r->trashed)
+            out.append(r);
+    co_return out;
+}
+
+void EncryptedRepo::insertIndexRecord(IndexRecord record)
+{
+    _pendingInsertIds.insert(record.id);
+    _records.prepend(std::make_shared<IndexRecord>(std::move(record)));
+}
+
+QCoro::Task<void> EncryptedRepo::saveIndexPublic()
+{
+    co_await _saveIndex();
+}
+
+QCoro::Task<void> EncryptedRepo::atomicSavePublic(QString path, QString text)
+{
+    auto write = _writeAtomic(path, text);
+    co_await write;
+}
+
+QCoro::Task<void> EncryptedRepo::updateIndexMeta(QString id, RecordChange change)
+{
+    RecordPtr r = _findRecord(id);
+    if (!r)
+        co_return;
+    change(*r);
+    r->updatedMs = _now();
+    co_await _saveIndex();
+}
+
+QCoro::Task<void> EncryptedRepo::batchUpdateMeta(std::vector<std::pair<QString, RecordChange>> changes,
+                                                 bool preserveUpdatedMs)
+{
+    if (_mk.isNull())
+        throw stateError(QStringLiteral("Vault not unlocked: modifications prohibited"),
+                         QStringLiteral("仓库未解锁：禁止修改操作"), QStringLiteral("locked"));
+    if (changes.empty())
+        co_return;
+    const qint64 now = _now();
+    for (auto& [id, change] : changes) {
+        RecordPtr r = _findRecord(id);
+        if (!r)
+            continue;
+        change(*r);
+        if (!preserveUpdatedMs)
+            r->updatedMs = now;
+    }
+    co_await _saveIndex();
+}
+
+QCoro::Task<void> EncryptedRepo::updateCreatedMs(QString id, QDate date)
+{
+    auto unlock = _ensureUnlocked(S::tr(QStringLiteral("Enter vault password to modify creation date"),
+                                        QStringLiteral("请输入库密码以修改创建日期")));
+    co_await unlock;
+    RecordPtr r = _findRecord(id);
+    if (!r)
+        throw missingRecord(id);
+    QTime time(0, 0);
+    if (r->createdMs > 0)
+        time = QDateTime::fromMSecsSinceEpoch(r->createdMs, Qt::LocalTime).time();
+    QDateTime when(date, time, Qt::LocalTime);
+    const QDateTime lowest(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
+    const QDateTime highest = QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::LocalTime).addMSecs(-1);
+    if (!when.isValid() || when < lowest)
+        when = lowest;
+    else if (when > highest)
+        when = highest;
+    r->createdMs = when.toMSecsSinceEpoch();
+    r->updatedMs = _now();
+    co_await _saveIndex();
+}
+
+} // namespace zn

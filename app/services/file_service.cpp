@@ -1,0 +1,195 @@
+#include "services/file_service.h"
+
+#include "services/encrypted_repo.h"
+#include "services/vault_error.h"
+#include "services/vault_worker.h"
+#include "l10n/s.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zn {
+
+struct FileService::Chain {
+    QPromise<void> promise;
+    QFuture<void> future;
+};
+
+namespace {
+
+void purgeStaleTmpSiblings(const QString& path)
+{
+    const QFileInfo target(path);
+    const QDir dir = target.absoluteDir();
+    if (!dir.exists())
+        return;
+    const QString prefix = target.fileName() + QLatin1Char('.');
+    const QDateTime cutoff = QDateTime::currentDateTime().addSecs(-FileService::kStaleTmpAgeSeconds);
+    const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& fi : entries) {
+        const QString name = fi.fileName();
+        if (name.startsWith(prefix) && name.endsWith(QLatin1String(".tmp")) && fi.lastModified() < cutoff)
+            QFile::remove(fi.absoluteFilePath());
+    }
+}
+
+void syncDirectory(const QString& dirPath)
+{
+    const int fd = ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool renameOver(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The write proper; runs on a worker and answers an error text, empty on success.
+QString writeBlocking(const QString& path, const QString& tmpPath, const QString& text, bool purgeFirst)
+{
+    const QFileInfo target(path);
+    const QString dirPath = target.absolutePath();
+    if (!QDir().mkpath(dirPath))
+        return QStringLiteral("cannot create folder");
+    if (purgeFirst)
+        purgeStaleTmpSiblings(path);
+
+    const QByteArray data = text.toUtf8();
+    {
+        QFile tmp(tmpPath);
+        if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("cannot open temporary file: ") + tmp.errorString();
+        if (tmp.write(data) != data.size() || !tmp.flush()) {
+            const QString why = tmp.errorString();
+            tmp.close();
+            QFile::remove(tmpPath);
+            return QStringLiteral("cannot write temporary file: ") + why;
+        }
+        if (::fsync(tmp.handle()) != 0) {
+            tmp.close();
+            QFile::remove(tmpPath);
+            return QStringLiteral("cannot flush temporary file to disk");
+        }
+        tmp.close();
+    }
+
+    if (!renameOver(tmpPath, path)) {
+        if (!QFileInfo::exists(tmpPath))
+            return QStringLiteral("rename failed and the temporary file is gone");
+        if (QFileInfo::exists(path))
+            QFile::remove(path);
+        if (!renameOver(tmpPath, path)) {
+            if (!QFile::copy(tmpPath, path))
+                return QStringLiteral("cannot replace the file");
+            QFile::remove(tmpPath);
+        }
+    }
+    syncDirectory(dirPath);
+    return {};
+}
+
+} // namespace
+
+FileService::FileService()
+    : _tmpToken(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+                + QString::number(QRandomGenerator::system()->bounded(2147483647)))
+{
+}
+
+FileService::~FileService() = default;
+
+FileService& FileService::instance()
+{
+    static FileService service;
+    return service;
+}
+
+QCoro::Task<void> FileService::init(QString vaultDir, PasswordPrompt askPassword)
+{
+    _vaultDir = vaultDir;
+    auto repo = std::make_shared<EncryptedRepo>(
+        std::move(askPassword), [this](QString path, QString text) { return writeAtomic(path, text); });
+    _repo = repo;
+    try {
+        auto open = repo->init(vaultDir);
+        co_await open;
+    } catch (...) {
+        if (_repo == repo)
+            _repo.reset();
+        throw;
+    }
+}
+
+void FileService::injectRepo(std::shared_ptr<EncryptedRepo> repo)
+{
+    if (repo) {
+        EncryptedRepo::setGlobal(repo.get());
+        _vaultDir = repo->rootPath();
+    }
+    _repo = std::move(repo);
+}
+
+EncryptedRepo& FileService::repo() const
+{
+    if (!_repo)
+        throw VaultError(VaultError::Kind::state, QStringLiteral("FileService not initialized"));
+    return *_repo;
+}
+
+QCoro::Task<void> FileService::writeAtomic(QString path, QString text)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    auto mine = std::make_shared<Chain>();
+    mine->promise.start();
+    mine->future = mine->promise.future();
+    const std::shared_ptr<Chain> previous = _writeChains.value(key);
+    _writeChains.insert(key, mine);
+    if (previous)
+        co_await previous->future; // its failure went to its own caller
+
+    std::exception_ptr error;
+    try {
+        auto write = writeSerialized(key, std::move(text));
+        co_await write;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    mine->promise.finish();
+    auto it = _writeChains.find(key);
+    if (it != _writeChains.end() && it.value() == mine)
+        _writeChains.erase(it);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<void> FileService::writeSerialized(QString path, QString text)
+{
+    bool purgeFirst = false;
+    if (!_purgedPaths.contains(path)) {
+        _purgedPaths.insert(path);
+        purgeFirst = true;
+    }
+    const QString tmpPath = path + QLatin1Char('.') + _tmpToken + QStringLiteral(".tmp");
+    auto work = runOnWorker(
+        [path, tmpPath, text = std::move(text), purgeFirst] { return writeBlocking(path, tmpPath, text, purgeFirst); });
+    const QString error = co_await work;
+    if (!error.isEmpty())
+        throw VaultError(VaultError::Kind::io,
+                         S::tr(QStringLiteral("Could not save the file (%1)."), QStringLiteral("无法保存文件（%1）。"))
+                             .arg(error));
+}
+
+} // namespace zn

@@ -1,0 +1,626 @@
+#include "services/vault_crypto.h"
+
+#include "services/vault_worker.h"
+
+#include <QStringDecoder>
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
+
+#include <climits>
+
+namespace zn {
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+[[noreturn]] void fail(VaultError::Kind kind, const char* message)
+{
+    throw VaultError(kind, QString::fromLatin1(message));
+}
+
+const unsigned char* u8(QByteArrayView v) { return reinterpret_cast<const unsigned char*>(v.data()); }
+
+// The cipher is fetched once; fetching on every call costs more than a small encryption.
+const EVP_CIPHER* gcmCipher()
+{
+    static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    if (!cipher)
+        fail(VaultError::Kind::argument, "AES-256-GCM is not available");
+    return cipher;
+}
+
+struct CipherCtx {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+void checkKey(const SecretKey& key)
+{
+    if (key.size() != VaultCrypto::kKeyLength)
+        fail(VaultError::Kind::argument, "AES-256-GCM key must be exactly 32 bytes");
+}
+
+// Decoding table of the standard alphabet; 64 marks a character outside it.
+struct B64Table {
+    unsigned char v[256];
+    constexpr B64Table() : v()
+    {
+        for (int i = 0; i < 256; ++i)
+            v[i] = 64;
+        const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            v[static_cast<unsigned char>(a[i])] = static_cast<unsigned char>(i);
+    }
+};
+constexpr B64Table kB64;
+
+QString envelopeText(QByteArrayView nonce, const VaultCrypto::Sealed& sealed)
+{
+    QString out;
+    out.reserve(40 + 24 + (sealed.ct.size() + 2) / 3 * 4 + 32);
+    out += QLatin1String(R"({"nonce":")");
+    out += VaultCrypto::b64e(nonce);
+    out += QLatin1String(R"(","mac":")");
+    out += VaultCrypto::b64e(sealed.tag);
+    out += QLatin1String(R"(","ct":")");
+    out += VaultCrypto::b64e(sealed.ct);
+    out += QLatin1String(R"("})");
+    return out;
+}
+
+struct EnvelopeParts {
+    QByteArray nonce;
+    QByteArray mac;
+    QByteArray ct;
+};
+
+// The compact form this program writes, read without a JSON parser (base64 holds no
+// quote or backslash, so a match is exactly the JSON object it looks like).
+bool parseCompact(QByteArrayView text, EnvelopeParts& out)
+{
+    static constexpr QByteArrayView kA = R"({"nonce":")";
+    static constexpr QByteArrayView kB = R"(","mac":")";
+    static constexpr QByteArrayView kC = R"(","ct":")";
+    static constexpr QByteArrayView kEnd = R"("})";
+    if (!text.startsWith(kA))
+        return false;
+    qsizetype p = kA.size();
+    const qsizetype q1 = text.indexOf('"', p);
+    if (q1 < 0 || text.sliced(q1).size() < kB.size() || !text.sliced(q1).startsWith(kB))
+        return false;
+    const QByteArrayView nonce = text.sliced(p, q1 - p);
+    p = q1 + kB.size();
+    const qsizetype q2 = text.indexOf('"', p);
+    if (q2 < 0 || !text.sliced(q2).startsWith(kC))
+        return false;
+    const QByteArrayView mac = text.sliced(p, q2 - p);
+    p = q2 + kC.size();
+    const qsizetype q3 = text.indexOf('"', p);
+    if (q3 < 0 || text.sliced(q3) != kEnd)
+        return false;
+    const QByteArrayView ct = text.sliced(p, q3 - p);
+    out.nonce = VaultCrypto::b64d(nonce);
+    out.mac = VaultCrypto::b64d(mac);
+    out.ct = VaultCrypto::b64d(ct);
+    return true;
+}
+
+QByteArray memberBytes(const ojson& obj, const char* name)
+{
+    auto it = obj.find(name);
+    if (it == obj.end() || !it->is_string())
+        throw VaultError(VaultError::Kind::type,
+                         QStringLiteral("Envelope member \"%1\" is missing or not a string").arg(QLatin1String(name)));
+    const std::string& s = it->get_ref<const std::string&>();
+    return VaultCrypto::b64d(QByteArrayView(s.data(), qsizetype(s.size())));
+}
+
+EnvelopeParts parseEnvelope(const QString& envelope)
+{
+    const QByteArray utf8 = envelope.toUtf8();
+    EnvelopeParts parts;
+    if (parseCompact(utf8, parts))
+        return parts;
+    ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
+    if (json.is_discarded()) {
+        // The older form: base64 of the JSON text.
+        QByteArray inner;
+        try {
+            inner = VaultCrypto::b64d(QByteArrayView(utf8).trimmed());
+        } catch (const VaultError&) {
+            fail(VaultError::Kind::format, "Envelope is neither JSON nor base64 of JSON");
+        }
+        json = ojson::parse(inner.begin(), inner.end(), nullptr, false);
+        if (json.is_discarded())
+            fail(VaultError::Kind::format, "Envelope is neither JSON nor base64 of JSON");
+    }
+    if (!json.is_object())
+        fail(VaultError::Kind::type, "Envelope is not a JSON object");
+    parts.ct = memberBytes(json, "ct");
+    parts.nonce = memberBytes(json, "nonce");
+    parts.mac = memberBytes(json, "mac");
+    return parts;
+}
+
+QString decodeUtf8Strict(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        fail(VaultError::Kind::format, "Decrypted text is not valid UTF-8");
+    return text;
+}
+
+} // namespace
+
+// ---- SecretKey ----
+
+SecretKey::SecretKey(const QByteArray& bytes) : SecretKey(u8(bytes), size_t(bytes.size())) {}
+
+SecretKey::SecretKey(const unsigned char* data, size_t size)
+{
+    auto buffer = std::make_shared<Buffer>();
+    buffer->bytes.assign(data, data + size);
+    _buffer = std::move(buffer);
+}
+
+SecretKey::Buffer::~Buffer()
+{
+    if (!bytes.empty())
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+}
+
+QByteArray SecretKey::copyBytes() const
+{
+    if (!_buffer)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(_buffer->bytes.data()), qsizetype(_buffer->bytes.size()));
+}
+
+bool SecretKey::operator==(const SecretKey& other) const
+{
+    if (size() != other.size())
+        return false;
+    return size() == 0 || CRYPTO_memcmp(data(), other.data(), size_t(size())) == 0;
+}
+
+// ---- Wrapped, MkKdfParams ----
+
+ojson Wrapped::toJson() const
+{
+    ojson j = ojson::object();
+    j["ct"] = ct.toStdString();
+    j["nonce"] = nonce.toStdString();
+    j["mac"] = mac.toStdString();
+    return j;
+}
+
+Wrapped Wrapped::fromJson(const ojson& json)
+{
+    if (!json.is_object())
+        fail(VaultError::Kind::type, "Key wrap is not a JSON object");
+    auto text = [&](const char* name) {
+        auto it = json.find(name);
+        if (it == json.end() || !it->is_string())
+            throw VaultError(VaultError::Kind::type,
+                             QStringLiteral("Key wrap member \"%1\" is missing or not a string").arg(QLatin1String(name)));
+        return QString::fromStdString(it->get<std::string>());
+    };
+    Wrapped w;
+    w.ct = text("ct");
+    w.nonce = text("nonce");
+    w.mac = text("mac");
+    return w;
+}
+
+MkKdfParams MkKdfParams::newDefault()
+{
+    MkKdfParams p;
+    p.salt = VaultCrypto::b64e(VaultCrypto::randBytes(VaultCrypto::kSaltLength));
+    p.iter = VaultCrypto::kDefaultIterations;
+    return p;
+}
+
+ojson MkKdfParams::toJson() const
+{
+    ojson j = ojson::object();
+    j["salt"] = salt.toStdString();
+    j["iter"] = iter;
+    j["kdf"] = "pbkdf2-hmac-sha256";
+    return j;
+}
+
+MkKdfParams MkKdfParams::fromJson(const ojson& json)
+{
+    if (!json.is_object())
+        fail(VaultError::Kind::type, "Key derivation parameters are not a JSON object");
+    auto salt = json.find("salt");
+    if (salt == json.end() || !salt->is_string())
+        fail(VaultError::Kind::type, "Key derivation parameter \"salt\" is missing or not a string");
+    auto iter = json.find("iter");
+    if (iter == json.end() || !iter->is_number())
+        fail(VaultError::Kind::type, "Key derivation parameter \"iter\" is missing or not a number");
+    MkKdfParams p;
+    p.salt = QString::fromStdString(salt->get<std::string>());
+    if (iter->is_number_float()) {
+        const double d = iter->get<double>();
+        // Out-of-range values are clamped so the bounds check refuses them.
+        p.iter = d >= 9.0e18 ? std::numeric_limits<qint64>::max()
+                 : d <= -9.0e18 ? std::numeric_limits<qint64>::min()
+                                : qint64(d);
+    } else if (iter->is_number_unsigned()) {
+        const auto u = iter->get<std::uint64_t>();
+        p.iter = u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    } else {
+        p.iter = iter->get<qint64>();
+    }
+    return p;
+}
+
+bool MkKdfParams::iterationsInBounds() const
+{
+    return iter >= VaultCrypto::kMinIterations && iter <= VaultCrypto::kMaxIterations;
+}
+
+// ---- encoding, hashing ----
+
+QByteArray VaultCrypto::b64d(QByteArrayView text)
+{
+    const qsizetype n = text.size();
+    if (n % 4 != 0)
+        fail(VaultError::Kind::format, "Invalid base64 (length)");
+    if (n == 0)
+        return {};
+    qsizetype pad = 0;
+    if (text[n - 1] == '=')
+        ++pad;
+    if (text[n - 2] == '=')
+        ++pad;
+    const auto* s = u8(text);
+    const qsizetype dataLen = n - pad;
+    for (qsizetype i = 0; i < dataLen; ++i)
+        if (kB64.v[s[i]] == 64)
+            fail(VaultError::Kind::format, "Invalid base64 (character)");
+    // Only the canonical encoding is accepted: unused low bits of the last character are zero.
+    if ((pad == 1 && (kB64.v[s[dataLen - 1]] & 0x3)) || (pad == 2 && (kB64.v[s[dataLen - 1]] & 0xF)))
+        fail(VaultError::Kind::format, "Invalid base64 (padding)");
+    QByteArray out(n / 4 * 3 - pad, Qt::Uninitialized);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    qsizetype oi = 0;
+    const qsizetype full = pad ? n - 4 : n;
+    for (qsizetype i = 0; i < full; i += 4) {
+        const unsigned v = (unsigned(kB64.v[s[i]]) << 18) | (unsigned(kB64.v[s[i + 1]]) << 12)
+                           | (unsigned(kB64.v[s[i + 2]]) << 6) | unsigned(kB64.v[s[i + 3]]);
+        o[oi++] = static_cast<unsigned char>(v >> 16);
+        o[oi++] = static_cast<unsigned char>(v >> 8);
+        o[oi++] = static_cast<unsigned char>(v);
+    }
+    if (pad) {
+        const qsizetype i = n - 4;
+        unsigned v = (unsigned(kB64.v[s[i]]) << 18) | (unsigned(kB64.v[s[i + 1]]) << 12);
+        if (pad == 1)
+            v |= unsigned(kB64.v[s[i + 2]]) << 6;
+        o[oi++] = static_cast<unsigned char>(v >> 16);
+        if (pad == 1)
+            o[oi++] = static_cast<unsigned char>(v >> 8);
+    }
+    return out;
+}
+
+QByteArray VaultCrypto::b64d(const QString& text)
+{
+    return b64d(QByteArrayView(text.toLatin1()));
+}
+
+QString VaultCrypto::b64e(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QByteArray out((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), u8(bytes), int(bytes.size()));
+    out.truncate(written);
+    return QString::fromLatin1(out);
+}
+
+QByteArray VaultCrypto::randBytes(int count)
+{
+    if (count < 0)
+        fail(VaultError::Kind::argument, "Negative random byte count");
+    QByteArray out(count, Qt::Uninitialized);
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
+        fail(VaultError::Kind::state, "Secure random source failed");
+    return out;
+}
+
+void VaultCrypto::wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty())
+        OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+QByteArray VaultCrypto::sha256(QByteArrayView data)
+{
+    QByteArray out(32, Qt::Uninitialized);
+    unsigned int len = 0;
+    if (EVP_Digest(data.data(), size_t(data.size()), reinterpret_cast<unsigned char*>(out.data()), &len, EVP_sha256(),
+                   nullptr) != 1)
+        fail(VaultError::Kind::state, "SHA-256 failed");
+    return out;
+}
+
+QString VaultCrypto::sha256Hex(QByteArrayView data)
+{
+    return QString::fromLatin1(sha256(data).toHex());
+}
+
+QByteArray VaultCrypto::hmacSha256(QByteArrayView key, QByteArrayView data)
+{
+    QByteArray out(32, Qt::Uninitialized);
+    unsigned int len = 0;
+    if (!HMAC(EVP_sha256(), key.data(), int(key.size()), u8(data), size_t(data.size()),
+              reinterpret_cast<unsigned char*>(out.data()), &len))
+        fail(VaultError::Kind::state, "HMAC-SHA256 failed");
+    return out;
+}
+
+QByteArray VaultCrypto::hkdfSha256(QByteArrayView ikm, QByteArrayView salt, QByteArrayView info, int length)
+{
+    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+    EVP_KDF_CTX* ctx = kdf ? EVP_KDF_CTX_new(kdf) : nullptr;
+    EVP_KDF_free(kdf);
+    if (!ctx)
+        fail(VaultError::Kind::state, "HKDF is not available");
+    char digest[] = "SHA256";
+    OSSL_PARAM params[5];
+    OSSL_PARAM* p = params;
+    *p++ = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0);
+    *p++ = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<char*>(ikm.data()), size_t(ikm.size()));
+    if (!salt.isEmpty())
+        *p++ = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<char*>(salt.data()), size_t(salt.size()));
+    *p++ = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(info.data()), size_t(info.size()));
+    *p = OSSL_PARAM_construct_end();
+    QByteArray out(length, Qt::Uninitialized);
+    const int ok = EVP_KDF_derive(ctx, reinterpret_cast<unsigned char*>(out.data()), size_t(length), params);
+    EVP_KDF_CTX_free(ctx);
+    if (ok != 1)
+        fail(VaultError::Kind::state, "HKDF-SHA256 failed");
+    return out;
+}
+
+QByteArray VaultCrypto::pbkdf2HmacSha256(QByteArrayView password, QByteArrayView salt, qint64 iterations, int length)
+{
+    if (iterations < 1 || iterations > INT_MAX)
+        fail(VaultError::Kind::argument, "PBKDF2 iteration count out of range");
+    QByteArray out(length, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), u8(salt), int(salt.size()), int(iterations),
+                          EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data())) != 1)
+        fail(VaultError::Kind::state, "PBKDF2 failed");
+    return out;
+}
+
+// ---- AES-GCM ----
+
+VaultCrypto::Sealed VaultCrypto::aesGcmEncrypt(const SecretKey& key, QByteArrayView nonce, QByteArrayView plaintext)
+{
+    checkKey(key);
+    if (nonce.size() != kNonceLength)
+        fail(VaultError::Kind::argument, "Nonce must be exactly 12 bytes");
+    if (plaintext.size() > INT_MAX - 64)
+        fail(VaultError::Kind::argument, "Plaintext too large");
+    CipherCtx c;
+    Sealed out;
+    out.ct.resize(plaintext.size());
+    out.tag.resize(kTagLength);
+    int len = 0;
+    bool ok = c.ctx && EVP_EncryptInit_ex2(c.ctx, gcmCipher(), key.data(), u8(nonce), nullptr) == 1;
+    if (ok && !plaintext.isEmpty())
+        ok = EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.ct.data()), &len, u8(plaintext),
+                               int(plaintext.size()))
+             == 1;
+    int fin = 0;
+    ok = ok && EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.ct.data()) + len, &fin) == 1;
+    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, out.tag.data()) == 1;
+    if (!ok)
+        fail(VaultError::Kind::state, "AES-256-GCM encryption failed");
+    return out;
+}
+
+QByteArray VaultCrypto::aesGcmDecrypt(const SecretKey& key, QByteArrayView nonce, QByteArrayView ct, QByteArrayView tag)
+{
+    checkKey(key);
+    // A nonce or tag of another length can only come from damage.
+    if (nonce.size() != kNonceLength || tag.size() != kTagLength)
+        fail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
+    if (ct.size() > INT_MAX - 64)
+        fail(VaultError::Kind::argument, "Ciphertext too large");
+    CipherCtx c;
+    QByteArray out(ct.size(), Qt::Uninitialized);
+    int len = 0;
+    bool ok = c.ctx && EVP_DecryptInit_ex2(c.ctx, gcmCipher(), key.data(), u8(nonce), nullptr) == 1;
+    if (ok && !ct.isEmpty())
+        ok = EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, u8(ct), int(ct.size())) == 1;
+    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, const_cast<char*>(tag.data())) == 1;
+    if (!ok)
+        fail(VaultError::Kind::state, "AES-256-GCM decryption failed");
+    int fin = 0;
+    if (EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &fin) != 1) {
+        wipe(out);
+        fail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
+    }
+    return out;
+}
+
+// ---- envelopes ----
+
+QString VaultCrypto::encryptBytesWithDek(const SecretKey& key, QByteArrayView bytes)
+{
+    checkKey(key);
+    const QByteArray nonce = randBytes(kNonceLength);
+    return envelopeText(nonce, aesGcmEncrypt(key, nonce, bytes));
+}
+
+QString VaultCrypto::encryptTextWithDek(const SecretKey& key, const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    QString out = encryptBytesWithDek(key, utf8);
+    wipe(utf8);
+    return out;
+}
+
+QByteArray VaultCrypto::decryptBytesWithDek(const SecretKey& key, const QString& envelope)
+{
+    checkKey(key);
+    const EnvelopeParts parts = parseEnvelope(envelope);
+    return aesGcmDecrypt(key, parts.nonce, parts.ct, parts.mac);
+}
+
+QString VaultCrypto::decryptTextWithDek(const SecretKey& key, const QString& envelope)
+{
+    QByteArray plain = decryptBytesWithDek(key, envelope);
+    QString text = decodeUtf8Strict(plain);
+    wipe(plain);
+    return text;
+}
+
+QByteArray VaultCrypto::deterministicNonce(const SecretKey& key, QByteArrayView plaintext)
+{
+    checkKey(key);
+    QByteArray nonceKey = hkdfSha256(QByteArrayView(reinterpret_cast<const char*>(key.data()), key.size()), {},
+                                     "zindle-det-nonce-v1", 32);
+    QByteArray mac = hmacSha256(nonceKey, plaintext);
+    wipe(nonceKey);
+    return mac.left(kNonceLength);
+}
+
+QString VaultCrypto::encryptTextWithDekDeterministic(const SecretKey& key, const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    const QByteArray nonce = deterministicNonce(key, utf8);
+    QString out = envelopeText(nonce, aesGcmEncrypt(key, nonce, utf8));
+    wipe(utf8);
+    return out;
+}
+
+QString VaultCrypto::encryptBytesWithDekDeterministic(const SecretKey& key, QByteArrayView bytes, QByteArrayView fixedNonce)
+{
+    if (fixedNonce.size() != kNonceLength)
+        fail(VaultError::Kind::argument, "fixedNonce must be exactly 12 bytes");
+    return envelopeText(fixedNonce, aesGcmEncrypt(key, fixedNonce, bytes));
+}
+
+// ---- key wraps and derivation ----
+
+Wrapped VaultCrypto::wrapDek(const SecretKey& key, const SecretKey& dek)
+{
+    const QByteArray nonce = randBytes(kNonceLength);
+    const Sealed sealed =
+        aesGcmEncrypt(key, nonce, QByteArrayView(reinterpret_cast<const char*>(dek.data()), dek.size()));
+    return Wrapped{b64e(sealed.ct), b64e(nonce), b64e(sealed.tag)};
+}
+
+SecretKey VaultCrypto::unwrapDek(const SecretKey& key, const Wrapped& wrapped)
+{
+    const QByteArray ct = b64d(wrapped.ct);
+    const QByteArray nonce = b64d(wrapped.nonce);
+    const QByteArray mac = b64d(wrapped.mac);
+    QByteArray plain = aesGcmDecrypt(key, nonce, ct, mac);
+    SecretKey dek(plain);
+    wipe(plain);
+    return dek;
+}
+
+SecretKey VaultCrypto::deriveMkBlocking(const QString& password, const MkKdfParams& params)
+{
+    const QByteArray salt = b64d(params.salt);
+    QByteArray pwd = password.toUtf8();
+    QByteArray out;
+    try {
+        out = pbkdf2HmacSha256(pwd, salt, params.iter, kKeyLength);
+    } catch (...) {
+        wipe(pwd);
+        throw;
+    }
+    wipe(pwd);
+    SecretKey key(out);
+    wipe(out);
+    return key;
+}
+
+QCoro::Task<SecretKey> VaultCrypto::deriveMk(const QString& password, const MkKdfParams& params)
+{
+    auto task = runOnWorker([password, params] { return deriveMkBlocking(password, params); });
+    co_return co_await task;
+}
+
+ojson VaultCrypto::decryptAndParse(const SecretKey& key, const QString& envelope)
+{
+    QByteArray plain = decryptBytesWithDek(key, envelope);
+    ojson json = ojson::parse(plain.begin(), plain.end(), nullptr, false);
+    wipe(plain);
+    if (json.is_discarded())
+        fail(VaultError::Kind::format, "Decrypted content is not JSON");
+    if (!json.is_object())
+        fail(VaultError::Kind::type, "Decrypted JSON is not an object");
+    return json;
+}
+
+QCoro::Task<QString> VaultCrypto::encryptStringOnWorker(const SecretKey& key, const QString& text)
+{
+    auto task = runOnWorker([key, text] { return encryptTextWithDek(key, text); });
+    co_return co_await task;
+}
+
+QCoro::Task<ojson> VaultCrypto::decryptAndParseOnWorker(const SecretKey& key, const QString& envelope)
+{
+    auto task = runOnWorker([key, envelope] { return decryptAndParse(key, envelope); });
+    co_return co_await task;
+}
+
+QCoro::Task<QString> VaultCrypto::encryptTextAuto(const SecretKey& key, const QString& text)
+{
+    if (text.size() > kWorkerTextThreshold) {
+        auto task = encryptStringOnWorker(key, text);
+        co_return co_await task;
+    }
+    co_return encryptTextWithDek(key, text);
+}
+
+QCoro::Task<QString> VaultCrypto::decryptTextAuto(const SecretKey& key, const QString& envelope)
+{
+    if (envelope.size() > kWorkerTextThreshold) {
+        auto task = runOnWorker([key, envelope] { return decryptTextWithDek(key, envelope); });
+        co_return co_await task;
+    }
+    co_return decryptTextWithDek(key, envelope);
+}
+
+bool VaultCrypto::looksLikeEnvelope(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i >= text.size() || text.at(i) != u'{')
+        return false;
+    const QByteArray utf8 = QStringView(text).mid(i).toUtf8();
+    EnvelopeParts parts;
+    try {
+        if (parseCompact(utf8, parts))
+            return true;
+    } catch (const VaultError&) {
+        // The shape is right; a bad member is the decryption's error to report.
+        return true;
+    }
+    const ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
+    return !json.is_discarded() && json.is_object() && json.contains("ct") && json.contains("nonce")
+           && json.contains("mac");
+}
+
+} // namespace zn

@@ -1,0 +1,204 @@
+// Vault cryptography and index: each figure next to the best alternative in the same run.
+//   derive/*      master-key derivation at 600,000 rounds vs a bare PKCS5_PBKDF2_HMAC call
+//   envelope/*    envelope encrypt + decrypt vs bare AES-256-GCM + base64 of the same bytes
+//   index/*       save and load of a 10,000-record index (goal: under 100 ms each)
+#include "core/in_memory_credential_store.h"
+#include "core/vault_keychain.h"
+#include "services/encrypted_repo.h"
+#include "services/file_service.h"
+#include "services/vault_crypto.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QCoro/QCoroTask>
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace zn;
+
+namespace {
+
+const MkKdfParams& benchParams()
+{
+    static const MkKdfParams p = [] {
+        MkKdfParams k = MkKdfParams::newDefault();
+        k.iter = 600000;
+        return k;
+    }();
+    return p;
+}
+
+void deriveVault(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SecretKey key = QCoro::waitFor(VaultCrypto::deriveMk(QStringLiteral("correct horse battery"), benchParams()));
+        benchmark::DoNotOptimize(key.data());
+    }
+}
+
+void deriveBare(benchmark::State& state)
+{
+    const QByteArray salt = VaultCrypto::b64d(benchParams().salt);
+    const QByteArray pwd("correct horse battery");
+    unsigned char out[32];
+    for (auto _ : state) {
+        PKCS5_PBKDF2_HMAC(pwd.constData(), int(pwd.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), 600000, EVP_sha256(), 32, out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void envelopeVault(benchmark::State& state)
+{
+    const SecretKey key(VaultCrypto::randBytes(32));
+    const QByteArray plain = VaultCrypto::randBytes(int(state.range(0)));
+    for (auto _ : state) {
+        const QString env = VaultCrypto::encryptBytesWithDek(key, plain);
+        QByteArray back = VaultCrypto::decryptBytesWithDek(key, env);
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The same work with nothing around it: GCM both ways and base64 of nonce, tag and ciphertext.
+void envelopeBare(benchmark::State& state)
+{
+    unsigned char key[32];
+    RAND_bytes(key, 32);
+    const QByteArray plain = VaultCrypto::randBytes(int(state.range(0)));
+    const int n = int(plain.size());
+    std::vector<unsigned char> ct(n + 16), pt(n + 16), b64(4 * ((n + 2) / 3) + 1), dec(n + 3);
+    EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    for (auto _ : state) {
+        unsigned char nonce[12], tag[16], nb[17], tb[25], nd[12], td[18];
+        RAND_bytes(nonce, 12);
+        EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+        int len = 0, fin = 0;
+        EVP_EncryptInit_ex2(c, cipher, key, nonce, nullptr);
+        EVP_EncryptUpdate(c, ct.data(), &len, reinterpret_cast<const unsigned char*>(plain.constData()), n);
+        EVP_EncryptFinal_ex(c, ct.data() + len, &fin);
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, 16, tag);
+        EVP_CIPHER_CTX_free(c);
+        EVP_EncodeBlock(nb, nonce, 12);
+        EVP_EncodeBlock(tb, tag, 16);
+        const int bl = EVP_EncodeBlock(b64.data(), ct.data(), n);
+        EVP_DecodeBlock(nd, nb, 16);
+        EVP_DecodeBlock(td, tb, 24);
+        EVP_DecodeBlock(dec.data(), b64.data(), bl);
+        c = EVP_CIPHER_CTX_new();
+        EVP_DecryptInit_ex2(c, cipher, key, nd, nullptr);
+        EVP_DecryptUpdate(c, pt.data(), &len, dec.data(), n);
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_TAG, 16, td);
+        const int ok = EVP_DecryptFinal_ex(c, pt.data() + len, &fin);
+        EVP_CIPHER_CTX_free(c);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(pt.data());
+    }
+    EVP_CIPHER_free(cipher);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+struct IndexFixture {
+    QTemporaryDir tmp;
+    InMemoryCredentialStore store;
+    VaultKeychain keychain{&store};
+    FileService files;
+    std::unique_ptr<EncryptedRepo> repo;
+
+    IndexFixture()
+    {
+        MkKdfParams p = MkKdfParams::newDefault();
+        p.iter = VaultCrypto::kMinIterations;
+        QDir().mkpath(tmp.path());
+        QFile f(tmp.filePath(QStringLiteral("mk.json")));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray::fromStdString(p.toJson().dump()));
+        f.close();
+        EncryptedRepo::Options options;
+        options.keychain = &keychain;
+        options.registerAsGlobalNow = false;
+        repo = std::make_unique<EncryptedRepo>(
+            [](const QString&) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("bench"); },
+            [this](QString path, QString text) { return files.writeAtomic(path, text); }, options);
+        QCoro::waitFor(repo->init(tmp.path()));
+        const SecretKey wrapKey(VaultCrypto::randBytes(32));
+        for (int i = 0; i < 10000; ++i) {
+            IndexRecord r;
+            r.id = QStringLiteral("note-%1-0d4c2f7e-9a41-4b8e-b1f0").arg(i);
+            r.title = QStringLiteral("A note title of ordinary length number %1").arg(i);
+            r.tags = {QStringLiteral("work"), QStringLiteral("ideas")};
+            r.createdMs = 1700000000000 + i;
+            r.updatedMs = 1700000000000 + i;
+            r.wraps["mk"] = VaultCrypto::wrapDek(wrapKey, wrapKey).toJson();
+            repo->insertIndexRecord(r);
+        }
+        QCoro::waitFor(repo->saveIndexPublic());
+    }
+};
+
+IndexFixture& indexFixture()
+{
+    static IndexFixture fixture;
+    return fixture;
+}
+
+void indexSave(benchmark::State& state)
+{
+    IndexFixture& f = indexFixture();
+    for (auto _ : state)
+        QCoro::waitFor(f.repo->saveIndexPublic());
+}
+
+void indexLoad(benchmark::State& state)
+{
+    IndexFixture& f = indexFixture();
+    for (auto _ : state) // a lookup of an unknown id reloads the whole index from disk
+        benchmark::DoNotOptimize(QCoro::waitFor(f.repo->hasIndexRecord(QStringLiteral("absent"))));
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            ms[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(deriveVault)->Name("derive/vault_deriveMk")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(deriveBare)->Name("derive/bare_pbkdf2")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(envelopeVault)->Name("envelope/vault")->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(envelopeBare)->Name("envelope/bare")->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(indexSave)->Name("index/save_10000")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(indexLoad)->Name("index/load_10000")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const std::string& a, const std::string& b) {
+        if (reporter.ms.count(a) && reporter.ms.count(b) && reporter.ms[b] > 0)
+            std::printf("%-34s %.2fx\n", (a + " / bare").c_str(), reporter.ms[a] / reporter.ms[b]);
+    };
+    std::printf("\nRatios (ours / bare, same run):\n");
+    ratio("derive/vault_deriveMk/iterations:5/real_time", "derive/bare_pbkdf2/iterations:5/real_time");
+    for (const char* size : {"1024", "65536", "1048576"})
+        ratio(std::string("envelope/vault/") + size, std::string("envelope/bare/") + size);
+    for (const char* name : {"index/save_10000/iterations:10/real_time", "index/load_10000/iterations:10/real_time"})
+        if (reporter.ms.count(name))
+            std::printf("%-34s %.1f ms (goal < 100 ms)\n", name, reporter.ms[name]);
+    benchmark::Shutdown();
+    return 0;
+}
