@@ -1,0 +1,135 @@
+// Document codec: incremental draft assembly per tick and Markdown export against
+// cmark-gfm rendering the same Markdown to HTML.
+#include "core/editor/codec/draft_writer.h"
+#include "core/editor/codec/markdown_exporter.h"
+#include "core/editor/kx_table_node.h"
+#include "core/editor/text_style_attributions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <QCoreApplication>
+
+using namespace zn;
+
+namespace {
+
+AttributionPtr named(const char* id) { return NamedAttribution::get(QString::fromLatin1(id)); }
+
+// A note of n blocks: mostly paragraphs with inline marks, some headings, lists, tasks,
+// code and a table every 100 blocks.
+QList<NodePtr> makeDocument(int n)
+{
+    QList<NodePtr> nodes;
+    nodes << std::make_shared<NoteHeaderNode>();
+    for (int i = 0; i < n; ++i) {
+        const QString id = QStringLiteral("n_%1").arg(i);
+        AttributedText text(QStringLiteral("Block %1 has some bold, italic and a link to a site, plus 中文 text.").arg(i));
+        text.addAttribution(named("bold"), 14, 17);
+        text.addAttribution(named("italics"), 20, 25);
+        text.addAttribution(std::make_shared<const LinkAttribution>(QStringLiteral("https://example.com")), 40, 43);
+        switch (i % 10) {
+        case 0: {
+            AttributedText h(QStringLiteral("Heading %1").arg(i));
+            h.addAttribution(named("h2_body"), 0, h.length() - 1);
+            nodes << std::make_shared<ParagraphNode>(id, h, NodeMetadata{{"kxHeadingLevel", 2}});
+            break;
+        }
+        case 3:
+            nodes << ListItemNode::unordered(id, text);
+            break;
+        case 4:
+            nodes << std::make_shared<TaskNode>(id, text, i % 20 == 4);
+            break;
+        case 7: {
+            NodeMetadata md{{"kxBlockType", "code_block"}, {"language", "cpp"}};
+            nodes << std::make_shared<ParagraphNode>(id, AttributedText(QStringLiteral("int x = %1;\nreturn x;").arg(i)), md);
+            break;
+        }
+        default:
+            if (i % 100 == 50) {
+                KXTableNode::Grid grid(4, std::vector<AttributedText>(3, AttributedText(QStringLiteral("cell"))));
+                nodes << std::make_shared<KXTableNode>(grid, id);
+            } else {
+                nodes << std::make_shared<ParagraphNode>(id, text);
+            }
+        }
+    }
+    nodes << std::make_shared<NoteFooterNode>();
+    return nodes;
+}
+
+void BM_IncrementalDraftTick(benchmark::State& state)
+{
+    QList<NodePtr> nodes = makeDocument(int(state.range(0)));
+    DraftWriter writer;
+    writer.assemble(nodes);
+    int edit = 0;
+    for (auto _ : state) {
+        // One typed character in one paragraph, then the tick's assembly.
+        const int at = 1 + (edit++ * 37) % (nodes.size() - 2);
+        if (auto t = std::dynamic_pointer_cast<const TextNode>(nodes[at])) {
+            AttributedText text = t->text();
+            text.insertString(text.length(), QStringLiteral("x"));
+            nodes[at] = t->withText(text);
+        }
+        auto payload = writer.assemble(nodes);
+        benchmark::DoNotOptimize(payload);
+    }
+    state.SetLabel("one edit per tick");
+}
+BENCHMARK(BM_IncrementalDraftTick)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_FullDraftAssembly(benchmark::State& state)
+{
+    QList<NodePtr> nodes = makeDocument(int(state.range(0)));
+    DraftWriter writer;
+    for (auto _ : state) {
+        auto payload = writer.assemble(nodes, true);
+        benchmark::DoNotOptimize(payload);
+    }
+}
+BENCHMARK(BM_FullDraftAssembly)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_MarkdownExport(benchmark::State& state)
+{
+    const QList<NodePtr> nodes = makeDocument(int(state.range(0)));
+    for (auto _ : state) {
+        QString md = exportMarkdown(nodes);
+        benchmark::DoNotOptimize(md);
+    }
+}
+BENCHMARK(BM_MarkdownExport)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The reference: cmark-gfm (tables, task lists) parsing the same Markdown and rendering HTML.
+void BM_CmarkGfmToHtml(benchmark::State& state)
+{
+    const QByteArray md = exportMarkdown(makeDocument(int(state.range(0)))).toUtf8();
+    cmark_gfm_core_extensions_ensure_registered();
+    for (auto _ : state) {
+        cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+        for (const char* name : {"table", "tasklist", "strikethrough"})
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        cmark_parser_feed(parser, md.constData(), size_t(md.size()));
+        cmark_node* doc = cmark_parser_finish(parser);
+        char* html = cmark_render_html(doc, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+        benchmark::DoNotOptimize(html);
+        free(html);
+        cmark_node_free(doc);
+        cmark_parser_free(parser);
+    }
+}
+BENCHMARK(BM_CmarkGfmToHtml)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
