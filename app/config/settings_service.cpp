@@ -1,7 +1,6 @@
 #include "config/settings_service.h"
 
 #include "core/credential_store.h"
-#include "core/diagnostic_log.h"
 #include "l10n/s.h"
 #include "models/json_read.h"
 #include "utils/app_paths.h"
@@ -255,6 +254,7 @@ SettingsService::SettingsService(Options options, QObject* parent)
 
 SettingsService::~SettingsService()
 {
+    *_alive = false; // continuations still queued must not touch this object
     _worker.waitForDone();
 }
 
@@ -277,7 +277,10 @@ QCoro::Task<SettingsService::Json> SettingsService::readRootTolerant()
 
 QCoro::Task<std::optional<AppSettings>> SettingsService::loadApp()
 {
+    const std::shared_ptr<bool> alive = _alive;
     const Json root = co_await readRootTolerant();
+    if (!*alive)
+        co_return std::nullopt;
     std::optional<AppSettings> s;
     try {
         const auto it = root.find("app");
@@ -328,8 +331,11 @@ void SettingsService::refreshCache(const AppSettings& s)
 QCoro::Task<bool> SettingsService::updateRoot(std::function<void(Json& root)> change)
 {
     auto shared = _shared;
+    const std::shared_ptr<bool> alive = _alive;
     QFuture<Shared::Outcome> pending = QtConcurrent::run(&_worker, [shared, change] { return shared->update(change); });
     const Shared::Outcome out = co_await pending;
+    if (!*alive)
+        co_return false; // the service is gone: nobody is left to tell
     if (!out.keptAsideAs.isEmpty()) {
         const QString name = QFileInfo(out.keptAsideAs).fileName();
         qDebug().noquote() << "[SettingsService] damaged settings file kept as" << name;
@@ -417,6 +423,7 @@ QCoro::Task<bool> SettingsService::bumpAiGhostHintShownCount()
 
 QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecrets(AppSettings& settings, CredentialStore& store)
 {
+    const std::shared_ptr<bool> alive = _alive;
     SecretMigration result;
     QHash<QString, QString> confirmed; // file key → the clear text the store gave back
     for (const SecretSlot& slot : kSecretSlots) {
@@ -427,12 +434,10 @@ QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecr
             settings.*slot.field = stored.value; // the store wins over an older file
             if (!plain.isEmpty())
                 confirmed.insert(QLatin1String(slot.fileKey), plain);
-            DiagnosticLog::addSecretValue(stored.value);
             continue;
         }
         if (plain.isEmpty())
             continue;
-        DiagnosticLog::addSecretValue(plain);
         QString why = stored.message;
         if (stored.status == CredentialStore::Status::notFound || stored.ok()) {
             const auto written = co_await store.write(account, plain);
@@ -451,6 +456,8 @@ QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecr
         if (result.message.isEmpty())
             result.message = why;
     }
+    if (!*alive)
+        co_return result;
     for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it)
         _migratedSecretKeys.insert(it.key());
 
@@ -472,6 +479,8 @@ QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecr
         const bool ok = co_await updateRoot(std::move(change));
         if (!ok)
             result.moved = 0;
+        if (!*alive)
+            co_return result;
     }
     if (!result.keptInFile.isEmpty()) {
         const QString reason = result.message.isEmpty() ? QString() : QStringLiteral(" (") + result.message + QLatin1Char(')');

@@ -101,6 +101,7 @@ private:
     void refreshCache(const AppSettings& s);
 
     std::shared_ptr<Shared> _shared;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // false once destroyed
     QThreadPool _worker; // one thread: the write chain
     bool _canvasSmartGuides = true;
     qint64 _aiGhostHintShownCount = 0;

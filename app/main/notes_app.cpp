@@ -64,7 +64,7 @@ void NotesApp::setThemeMode(ThemeMode mode)
     _settings.themeMode = themeModeToText(mode);
     rebuildAppearance();
     Q_EMIT appearanceChanged();
-    settingsEdited();
+    settingsEdited([this, mode] { setThemeMode(mode); });
 }
 
 void NotesApp::pickSeed(quint32 argb)
@@ -72,14 +72,14 @@ void NotesApp::pickSeed(quint32 argb)
     _seed = argb;
     rebuildAppearance();
     Q_EMIT appearanceChanged();
-    settingsEdited();
+    settingsEdited([this, argb] { pickSeed(argb); });
 }
 
 void NotesApp::pickHighlight(quint32 argb)
 {
     _highlight = argb;
     Q_EMIT appearanceChanged();
-    settingsEdited();
+    settingsEdited([this, argb] { pickHighlight(argb); });
 }
 
 KXThemeData NotesApp::theme() const

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 
@@ -67,8 +68,12 @@ private:
     void rebuildAppearance();
     void initSettings(Services services);
     QCoro::Task<void> loadAppSettings();
+    void applyLoaded(const AppSettings& loaded, const nlohmann::ordered_json& ui);
     QCoro::Task<void> saveAppSettings();
-    void settingsEdited(); // rebuild, then save without waiting
+    // Saves without waiting; before the load has finished, keeps `replay` to apply the
+    // change again on top of the loaded settings instead, so nothing stored is overwritten.
+    void settingsEdited(std::function<void()> replay);
+    void finishLoad();
 
     ThemeMode _themeMode = ThemeMode::system;
     quint32 _seed = kDefaultSeedColor;
@@ -82,6 +87,8 @@ private:
     CredentialStore* _credentials = nullptr;
     StartTimer _startTimer;
     std::function<void()> _cancelBroadcast;
+    bool _loadDone = false;
+    std::vector<std::function<void()>> _editsBeforeLoad;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // false once destroyed
 };
 
