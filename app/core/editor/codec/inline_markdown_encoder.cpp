@@ -63,11 +63,6 @@ bool isAlreadyLegacyWiki(const QString& r, int s, int e, const QString& target)
     return s == labelStart && e == labelStart + int(label.size()) - 1 && !tp.isEmpty() && tp == kxTrim(target);
 }
 
-struct Marker {
-    int pri;
-    QString s;
-};
-
 } // namespace
 
 QString formatScale(double scale)
@@ -200,13 +195,21 @@ QString textAndSpansToInlineMarkdown(const QString& text, const std::vector<Inli
         if (s.kind == QLatin1String("math_inline_new") && s.start >= 0 && s.start < n && !s.value.isEmpty())
             formulas[s.start] = QLatin1Char('$') + s.value + QLatin1Char('$');
 
-    std::vector<std::vector<Marker>> openers(size_t(n) + 1);
-    std::vector<std::vector<Marker>> closers(size_t(n) + 1);
+    // Markers by position: closers first (descending priority), then openers (ascending).
+    struct Placed {
+        int pos;
+        int order; // closers before openers, then by priority
+        int seq;
+        QString s;
+    };
+    std::vector<Placed> markers;
+    markers.reserve(spans.size() * 2);
     auto addSpan = [&](int start, int end, const QString& open, const QString& close, int pri) {
         if (start < 0 || end < start || start >= n)
             return;
-        openers[size_t(start)].push_back({pri, open});
-        closers[size_t(std::clamp(end, 0, n - 1)) + 1].push_back({pri, close});
+        const int seq = int(markers.size());
+        markers.push_back({start, 1000 + pri, seq, open});
+        markers.push_back({std::clamp(end, 0, n - 1) + 1, 1000 - pri, seq + 1, close});
     };
     const QString q = QStringLiteral("\"");
     for (const auto& s : spans) {
@@ -253,21 +256,19 @@ QString textAndSpansToInlineMarkdown(const QString& text, const std::vector<Inli
         }
     }
 
+    std::sort(markers.begin(), markers.end(), [](const Placed& a, const Placed& b) {
+        if (a.pos != b.pos)
+            return a.pos < b.pos;
+        if (a.order != b.order)
+            return a.order < b.order;
+        return a.seq < b.seq;
+    });
     QString out;
     out.reserve(n + 16 * int(spans.size()));
+    size_t m = 0;
     for (int pos = 0; pos <= n; ++pos) {
-        auto& cl = closers[size_t(pos)];
-        if (!cl.empty()) {
-            std::stable_sort(cl.begin(), cl.end(), [](const Marker& a, const Marker& b) { return a.pri > b.pri; });
-            for (const auto& m : cl)
-                out += m.s;
-        }
-        auto& op = openers[size_t(pos)];
-        if (!op.empty()) {
-            std::stable_sort(op.begin(), op.end(), [](const Marker& a, const Marker& b) { return a.pri < b.pri; });
-            for (const auto& m : op)
-                out += m.s;
-        }
+        while (m < markers.size() && markers[m].pos == pos)
+            out += markers[m++].s;
         if (pos == n)
             break;
         const QChar c = text[pos];

@@ -140,9 +140,15 @@ QString plainParagraph(const ParagraphNode& p)
     QString s = toMarkdownLine(inlineMd(text));
 
     int level = 0;
-    for (int l = 1; l <= 6 && level == 0; ++l)
-        if (carries(text, QStringLiteral("h%1_body").arg(l).toLatin1().constData()))
-            level = l;
+    for (const auto& span : text.spans().spans()) {
+        const QString id = span.attribution->id();
+        if (id.size() == 7 && id.startsWith(QLatin1Char('h')) && id.endsWith(QLatin1String("_body"))
+            && isNamedAttr(*span.attribution, id)) {
+            const int l = id[1].digitValue();
+            if (l >= 1 && l <= 6 && (level == 0 || l < level))
+                level = l;
+        }
+    }
     if (level == 0)
         if (auto n = variantToInteger(md.value(node_keys::kxHeadingLevel)); n && *n >= 1 && *n <= 6)
             level = int(*n);
@@ -293,6 +299,18 @@ QString toMarkdownLine(const QString& line)
     static const QRegularExpression bulletRe = re(QStringLiteral("^(%1*)[\\x{2022}\\x{25e6}\\x{25aa}]%1+(.*)\\z"));
     static const QRegularExpression numberRe = re(QStringLiteral("^(%1*)([0-9]+)\\)%1+(.*)\\z"));
 
+    // Every rule below starts with a marker character after optional white space; most
+    // lines have none, so skip the patterns for them.
+    int k = 0;
+    while (k < line.size() && isKxWhiteSpace(line[k]))
+        ++k;
+    if (k == line.size())
+        return restoreStyling(line);
+    const char16_t c = line[k].unicode();
+    const bool marker = c == u'`' || c == 0x2015 || c == u'>' || c == 0xFF03 || c == 0x2611 || c == 0x2610
+        || c == 0x2022 || c == 0x25E6 || c == 0x25AA || (c >= u'0' && c <= u'9');
+    if (!marker)
+        return restoreStyling(line);
     if (fenceRe.match(line).hasMatch())
         return line;
     {
