@@ -1,6 +1,7 @@
 #include "services/encrypted_repo.h"
 
 #include "l10n/s.h"
+#include "services/vault_worker.h"
 
 #include <QDebug>
 #include <QDir>
@@ -62,21 +63,18 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QStr
     if (VaultCrypto::looksLikeEnvelope(text)) {
         if (key.isNull())
             throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
-        ojson json;
         try {
             if (text.size() > VaultCrypto::kWorkerTextThreshold) {
-                auto task = VaultCrypto::decryptAndParseOnWorker(key, text);
-                json = co_await task;
-            } else {
-                json = VaultCrypto::decryptAndParse(key, text);
+                auto task = runOnWorker([key, text] { return recordsFromIndexJson(VaultCrypto::decryptAndParse(key, text)); });
+                co_return co_await task;
             }
+            co_return recordsFromIndexJson(VaultCrypto::decryptAndParse(key, text));
         } catch (const VaultError& e) {
             if (e.kind() == VaultError::Kind::authentication || e.kind() == VaultError::Kind::argument)
                 throw stateError(QStringLiteral("Master key incorrect, cannot unlock index"),
                                  QStringLiteral("主口令不正确，无法解锁索引"), QStringLiteral("mk_incorrect"));
             throw;
         }
-        co_return recordsFromIndexJson(json);
     }
     const QByteArray utf8 = plainIndexText(text).toUtf8();
     const ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
@@ -145,17 +143,24 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
 {
     if (_mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
-    ojson items = ojson::array();
+    // The records as they are now, serialised and encrypted on a worker.
+    std::vector<IndexRecord> records;
+    records.reserve(size_t(_records.size()));
     for (const RecordPtr& r : std::as_const(_records)) {
         r->hasNp = r->hasWrap("np");
-        items.push_back(r->toJson());
+        records.push_back(*r);
     }
-    ojson index = ojson::object();
-    index["version"] = 1;
-    index["items"] = std::move(items);
-    const QString json = QString::fromStdString(index.dump());
     const SecretKey key = _mk;
-    auto encrypt = VaultCrypto::encryptTextAuto(key, json);
+    auto encrypt = runOnWorker([key, records = std::move(records)] {
+        ojson items = ojson::array();
+        for (const IndexRecord& r : records)
+            items.push_back(r.toJson());
+        ojson index = ojson::object();
+        index["version"] = 1;
+        index["items"] = std::move(items);
+        const std::string json = index.dump();
+        return VaultCrypto::encryptBytesWithDek(key, QByteArrayView(json.data(), qsizetype(json.size())));
+    });
     const QString envelope = co_await encrypt;
     co_await _snapshotIndex();
     co_await _sealMkIfChanged();

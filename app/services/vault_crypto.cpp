@@ -13,6 +13,7 @@
 #include <openssl/rand.h>
 
 #include <climits>
+#include <type_traits>
 
 namespace zn {
 namespace {
@@ -60,18 +61,29 @@ struct B64Table {
 };
 constexpr B64Table kB64;
 
+void appendB64(QByteArray& out, QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    const qsizetype pos = out.size();
+    out.resize(pos + (bytes.size() + 2) / 3 * 4 + 1);
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()) + pos, u8(bytes), int(bytes.size()));
+    out.resize(pos + written);
+}
+
+// The compact JSON an ordinary encoder gives: base64 needs no escaping.
 QString envelopeText(QByteArrayView nonce, const VaultCrypto::Sealed& sealed)
 {
-    QString out;
-    out.reserve(40 + 24 + (sealed.ct.size() + 2) / 3 * 4 + 32);
-    out += QLatin1String(R"({"nonce":")");
-    out += VaultCrypto::b64e(nonce);
-    out += QLatin1String(R"(","mac":")");
-    out += VaultCrypto::b64e(sealed.tag);
-    out += QLatin1String(R"(","ct":")");
-    out += VaultCrypto::b64e(sealed.ct);
-    out += QLatin1String(R"("})");
-    return out;
+    QByteArray out;
+    out.reserve(64 + (sealed.ct.size() + 2) / 3 * 4 + 1);
+    out += R"({"nonce":")";
+    appendB64(out, nonce);
+    out += R"(","mac":")";
+    appendB64(out, sealed.tag);
+    out += R"(","ct":")";
+    appendB64(out, sealed.ct);
+    out += R"("})";
+    return QString::fromLatin1(out);
 }
 
 struct EnvelopeParts {
@@ -80,35 +92,44 @@ struct EnvelopeParts {
     QByteArray ct;
 };
 
-// The compact form this program writes, read without a JSON parser (base64 holds no
+template <typename Ch>
+QByteArray b64decode(const Ch* s, qsizetype n);
+
+struct CompactSpans {
+    QStringView nonce, mac, ct;
+};
+
+// The compact form this program writes, found without a JSON parser (base64 holds no
 // quote or backslash, so a match is exactly the JSON object it looks like).
-bool parseCompact(QByteArrayView text, EnvelopeParts& out)
+bool compactSpans(QStringView text, CompactSpans& out)
 {
-    static constexpr QByteArrayView kA = R"({"nonce":")";
-    static constexpr QByteArrayView kB = R"(","mac":")";
-    static constexpr QByteArrayView kC = R"(","ct":")";
-    static constexpr QByteArrayView kEnd = R"("})";
+    static constexpr QStringView kA = u"{\"nonce\":\"";
+    static constexpr QStringView kB = u"\",\"mac\":\"";
+    static constexpr QStringView kC = u"\",\"ct\":\"";
+    static constexpr QStringView kEnd = u"\"}";
     if (!text.startsWith(kA))
         return false;
     qsizetype p = kA.size();
-    const qsizetype q1 = text.indexOf('"', p);
-    if (q1 < 0 || text.sliced(q1).size() < kB.size() || !text.sliced(q1).startsWith(kB))
+    const qsizetype q1 = text.indexOf(u'"', p);
+    if (q1 < 0 || !text.sliced(q1).startsWith(kB))
         return false;
-    const QByteArrayView nonce = text.sliced(p, q1 - p);
+    out.nonce = text.sliced(p, q1 - p);
     p = q1 + kB.size();
-    const qsizetype q2 = text.indexOf('"', p);
+    const qsizetype q2 = text.indexOf(u'"', p);
     if (q2 < 0 || !text.sliced(q2).startsWith(kC))
         return false;
-    const QByteArrayView mac = text.sliced(p, q2 - p);
+    out.mac = text.sliced(p, q2 - p);
     p = q2 + kC.size();
-    const qsizetype q3 = text.indexOf('"', p);
+    const qsizetype q3 = text.indexOf(u'"', p);
     if (q3 < 0 || text.sliced(q3) != kEnd)
         return false;
-    const QByteArrayView ct = text.sliced(p, q3 - p);
-    out.nonce = VaultCrypto::b64d(nonce);
-    out.mac = VaultCrypto::b64d(mac);
-    out.ct = VaultCrypto::b64d(ct);
+    out.ct = text.sliced(p, q3 - p);
     return true;
+}
+
+QByteArray b64d16(QStringView v)
+{
+    return b64decode(v.utf16(), v.size());
 }
 
 QByteArray memberBytes(const ojson& obj, const char* name)
@@ -123,10 +144,15 @@ QByteArray memberBytes(const ojson& obj, const char* name)
 
 EnvelopeParts parseEnvelope(const QString& envelope)
 {
-    const QByteArray utf8 = envelope.toUtf8();
     EnvelopeParts parts;
-    if (parseCompact(utf8, parts))
+    CompactSpans spans;
+    if (compactSpans(envelope, spans)) {
+        parts.nonce = b64d16(spans.nonce);
+        parts.mac = b64d16(spans.mac);
+        parts.ct = b64d16(spans.ct);
         return parts;
+    }
+    const QByteArray utf8 = envelope.toUtf8();
     ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
     if (json.is_discarded()) {
         // The older form: base64 of the JSON text.
@@ -271,47 +297,61 @@ bool MkKdfParams::iterationsInBounds() const
 
 // ---- encoding, hashing ----
 
-QByteArray VaultCrypto::b64d(QByteArrayView text)
+namespace {
+
+template <typename Ch>
+QByteArray b64decode(const Ch* s, qsizetype n)
 {
-    const qsizetype n = text.size();
+    auto val = [s](qsizetype i) -> unsigned {
+        const auto c = static_cast<std::make_unsigned_t<Ch>>(s[i]);
+        return c < 256 ? kB64.v[c] : 64u;
+    };
     if (n % 4 != 0)
         fail(VaultError::Kind::format, "Invalid base64 (length)");
     if (n == 0)
         return {};
     qsizetype pad = 0;
-    if (text[n - 1] == '=')
+    if (s[n - 1] == Ch('='))
         ++pad;
-    if (text[n - 2] == '=')
+    if (s[n - 2] == Ch('='))
         ++pad;
-    const auto* s = u8(text);
     const qsizetype dataLen = n - pad;
-    for (qsizetype i = 0; i < dataLen; ++i)
-        if (kB64.v[s[i]] == 64)
-            fail(VaultError::Kind::format, "Invalid base64 (character)");
     // Only the canonical encoding is accepted: unused low bits of the last character are zero.
-    if ((pad == 1 && (kB64.v[s[dataLen - 1]] & 0x3)) || (pad == 2 && (kB64.v[s[dataLen - 1]] & 0xF)))
+    if ((pad == 1 && (val(dataLen - 1) & 0x3)) || (pad == 2 && (val(dataLen - 1) & 0xF)))
         fail(VaultError::Kind::format, "Invalid base64 (padding)");
     QByteArray out(n / 4 * 3 - pad, Qt::Uninitialized);
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     qsizetype oi = 0;
     const qsizetype full = pad ? n - 4 : n;
+    unsigned bad = 0;
     for (qsizetype i = 0; i < full; i += 4) {
-        const unsigned v = (unsigned(kB64.v[s[i]]) << 18) | (unsigned(kB64.v[s[i + 1]]) << 12)
-                           | (unsigned(kB64.v[s[i + 2]]) << 6) | unsigned(kB64.v[s[i + 3]]);
+        const unsigned a = val(i), b = val(i + 1), c = val(i + 2), d = val(i + 3);
+        bad |= a | b | c | d;
+        const unsigned v = (a << 18) | (b << 12) | (c << 6) | d;
         o[oi++] = static_cast<unsigned char>(v >> 16);
         o[oi++] = static_cast<unsigned char>(v >> 8);
         o[oi++] = static_cast<unsigned char>(v);
     }
     if (pad) {
         const qsizetype i = n - 4;
-        unsigned v = (unsigned(kB64.v[s[i]]) << 18) | (unsigned(kB64.v[s[i + 1]]) << 12);
-        if (pad == 1)
-            v |= unsigned(kB64.v[s[i + 2]]) << 6;
+        const unsigned a = val(i), b = val(i + 1), c = pad == 1 ? val(i + 2) : 0;
+        bad |= a | b | c;
+        const unsigned v = (a << 18) | (b << 12) | (c << 6);
         o[oi++] = static_cast<unsigned char>(v >> 16);
         if (pad == 1)
             o[oi++] = static_cast<unsigned char>(v >> 8);
     }
+    // Any character outside the alphabet has the value 64, which sets bit 6.
+    if (bad & 64u)
+        fail(VaultError::Kind::format, "Invalid base64 (character)");
     return out;
+}
+
+} // namespace
+
+QByteArray VaultCrypto::b64d(QByteArrayView text)
+{
+    return b64decode(text.data(), text.size());
 }
 
 QByteArray VaultCrypto::b64d(const QString& text)
@@ -609,15 +649,10 @@ bool VaultCrypto::looksLikeEnvelope(const QString& text)
         ++i;
     if (i >= text.size() || text.at(i) != u'{')
         return false;
-    const QByteArray utf8 = QStringView(text).mid(i).toUtf8();
-    EnvelopeParts parts;
-    try {
-        if (parseCompact(utf8, parts))
-            return true;
-    } catch (const VaultError&) {
-        // The shape is right; a bad member is the decryption's error to report.
+    CompactSpans spans;
+    if (compactSpans(QStringView(text).mid(i), spans))
         return true;
-    }
+    const QByteArray utf8 = QStringView(text).mid(i).toUtf8();
     const ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
     return !json.is_discarded() && json.is_object() && json.contains("ct") && json.contains("nonce")
            && json.contains("mac");
