@@ -1,0 +1,74 @@
+#pragma once
+#include "widgets/rich_doc_editor/block_component.h"
+
+#include <QTextLayout>
+
+#include <map>
+
+namespace zn {
+
+// The component of a text node (paragraph, heading, quote, code block, list item, task):
+// one cached QTextLayout for its attributed text, laid out again only when the node, its
+// style or the width changes. List items get a bullet or number, tasks a check box (a
+// press on it toggles completion), indented paragraphs a left indent. Line feeds in the
+// text break lines; placeholder characters show the inline view their builder gives.
+class TextBlockComponent : public BlockComponent {
+public:
+    static constexpr qreal kIndentUnit = 28;
+
+    TextBlockComponent(NodePtr node, Editor* editor, InlineStyler inlineStyler,
+                       InlinePlaceholderBuilder placeholderBuilder, QWidget* widgetParent,
+                       std::function<int()> ordinal);
+    ~TextBlockComponent() override;
+
+    void setNode(const NodePtr& node) override;
+    void paint(QPainter& painter, const ComponentPaintContext& context) const override;
+    NodePosition positionAt(QPointF point) const override;
+    QRectF caretRect(const NodePosition& position) const override;
+    QList<QRectF> selectionRects(const NodePosition& from, const NodePosition& to) const override;
+    std::optional<NodePosition> moveLeft(const NodePosition& p, MoveUnit unit) const override;
+    std::optional<NodePosition> moveRight(const NodePosition& p, MoveUnit unit) const override;
+    std::optional<NodePosition> moveUp(const NodePosition& p, qreal x) const override;
+    std::optional<NodePosition> moveDown(const NodePosition& p, qreal x) const override;
+    NodePosition positionAtX(qreal x, bool lastLine) const override;
+    NodePosition lineStart(const NodePosition& p) const override;
+    NodePosition lineEnd(const NodePosition& p) const override;
+    std::pair<NodePosition, NodePosition> wordAt(const NodePosition& p) const override;
+    bool pressAt(QPointF point, Qt::KeyboardModifiers modifiers) override;
+    Qt::CursorShape cursorAt(QPointF point) const override;
+    QList<QPair<QWidget*, QRectF>> childWidgets() const override;
+
+    const QTextLayout& textLayout() const { return _layout; }
+    QPointF textOrigin() const { return _origin; }
+    int textLength() const;
+    QRectF checkBoxRect() const;
+
+protected:
+    QSizeF performLayout(qreal width) override;
+
+private:
+    struct Placeholder {
+        InlinePlaceholderView view;
+        QPointer<QWidget> widget;
+    };
+    int offsetOf(const NodePosition& p) const;
+    int lineIndexFor(int offset, TextAffinity affinity) const;
+    int lineIndexAtY(qreal y) const;
+    TextNodePosition positionInLine(int lineIndex, qreal x) const;
+    QRectF placeholderRect(int offset) const;
+    qreal markerWidth() const;
+    void paintMarker(QPainter& painter) const;
+
+    Editor* _editor;
+    InlineStyler _inlineStyler;
+    InlinePlaceholderBuilder _placeholderBuilder;
+    QWidget* _widgetParent;
+    std::function<int()> _ordinal;
+    QTextLayout _layout;
+    QPointF _origin;
+    std::vector<std::pair<qreal, qreal>> _lineBoxes; // top, height per line (text coordinates)
+    std::map<int, Placeholder> _placeholders;
+    QFont _baseFont;
+};
+
+} // namespace zn
