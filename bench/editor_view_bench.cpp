@@ -144,14 +144,20 @@ void BM_QTextEditScrollTopToBottomByPages(benchmark::State& state)
     edit.resize(900, 700);
     edit.setPlainText(text);
     edit.show();
+    edit.document()->size(); // finish the document's background layout first
+    QApplication::processEvents();
+    int pages = 0;
     for (auto _ : state) {
+        pages = 0;
         auto* bar = edit.verticalScrollBar();
         bar->setValue(0);
         while (bar->value() < bar->maximum()) {
             bar->setValue(bar->value() + bar->pageStep());
             edit.viewport()->repaint();
+            ++pages;
         }
     }
+    state.counters["pages"] = pages;
 }
 BENCHMARK(BM_QTextEditScrollTopToBottomByPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1024,6 +1024,8 @@ void DocumentView::keyPressEvent(QKeyEvent* event)
                 continue;
             case ExecutionInstruction::haltExecution:
                 event->accept();
+                if (const auto& sel = composer().selection(); sel && document().contains(sel->extent.nodeId))
+                    ensurePositionVisible(sel->extent);
                 return;
             case ExecutionInstruction::blocked:
                 event->ignore();
@@ -1213,6 +1215,8 @@ void DocumentView::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     applyImeDeltas(deltasFromInputMethodEvent(*value, *event));
+    if (const auto& sel = composer().selection(); sel && document().contains(sel->extent.nodeId))
+        ensurePositionVisible(sel->extent);
     restartCaretBlink();
     event->accept();
 }

@@ -1,5 +1,7 @@
 #include "view_test_support.h"
 
+#include "core/editor/text_style_attributions.h"
+
 #include "widgets/rich_doc_editor/block_components.h"
 #include "widgets/rich_doc_editor/text_block_component.h"
 
@@ -407,4 +409,45 @@ TEST(EditorStyles, CascadeKeepsFirstWidthAndLetsLaterTextStyleWin)
     EXPECT_EQ(colorFromHexText("#ff0000"), QColor(255, 0, 0));
     EXPECT_EQ(colorFromHexText("80ff0000").alpha(), 0x80);
     EXPECT_FALSE(colorFromHexText("nope").isValid());
+}
+
+TEST(DocumentView, InlinePlaceholderTakesItsWidthAndHostsItsChild)
+{
+    AttributedText t("ab");
+    t.insertPlaceholder(1, std::make_shared<InlineMathPlaceholder>("x"));
+    ViewSession s({std::make_shared<ParagraphNode>("p", t)});
+    s.view->setInlinePlaceholderBuilder([](const PlaceholderPtr&, const QFont&) -> std::optional<InlinePlaceholderView> {
+        InlinePlaceholderView v;
+        v.size = QSizeF(40, 16);
+        v.createWidget = [](QWidget* parent) {
+            auto* label = new QLabel(QStringLiteral("f"), parent);
+            label->setObjectName(QStringLiteral("inlineChild"));
+            return label;
+        };
+        return v;
+    });
+    QApplication::processEvents();
+    auto* child = s.view->viewport()->findChild<QLabel*>("inlineChild");
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(child->isVisible());
+    const QRectF before = s.view->documentToViewport(*s.view->rectForPosition(at("p", 1)));
+    const QRectF after = s.view->documentToViewport(*s.view->rectForPosition(at("p", 2)));
+    EXPECT_NEAR(after.left() - before.left(), 40, 1);
+    EXPECT_NEAR(child->x(), before.left(), 1);
+    EXPECT_NEAR(child->width(), 40, 1);
+    // A click on its right half puts the caret after it.
+    s.click(QPointF(before.left() + 35, before.center().y()));
+    EXPECT_EQ(s.selection().extent.textOffset(), 2);
+}
+
+TEST(DocumentView, TypingBringsTheCaretBackIntoView)
+{
+    ViewSession s(manyParagraphs(200));
+    s.setCaret("p0", 0);
+    s.view->verticalScrollBar()->setValue(3000);
+    ASSERT_GT(s.view->scrollOffset(), 1000);
+    s.type("a");
+    const QRectF caret = s.view->documentToViewport(*s.view->rectForPosition(s.selection().extent));
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LE(caret.bottom(), s.view->viewport()->height());
 }
