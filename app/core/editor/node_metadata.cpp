@@ -1,5 +1,7 @@
 #include "core/editor/node_metadata.h"
 
+#include "core/editor/codec/json_variant.h"
+
 namespace zn {
 
 NodeMetadata::NodeMetadata(std::initializer_list<QPair<QString, QVariant>> entries)
@@ -74,6 +76,13 @@ bool NodeMetadata::valuesEqual(const QVariant& a, const QVariant& b)
         if (a.metaType() != b.metaType())
             return false;
         return attributionsEqual(a.value<AttributionPtr>(), b.value<AttributionPtr>());
+    }
+    const auto objectType = QMetaType::fromType<OrderedJsonObject>();
+    if (a.metaType() == objectType || b.metaType() == objectType) {
+        // An ordered object equals another object (ordered or a plain map) with the same members.
+        const auto ja = variantJsonObject(a);
+        const auto jb = variantJsonObject(b);
+        return ja && jb && jsonEquivalent(*ja, *jb);
     }
     if (a.typeId() == QMetaType::QVariantList && b.typeId() == QMetaType::QVariantList) {
         const auto la = a.toList();

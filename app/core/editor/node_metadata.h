@@ -11,7 +11,9 @@ namespace zn {
 // The metadata map of a document node: text keys to values, in insertion order (stored
 // formats write the keys in this order). A value is a JSON-like QVariant (number, text,
 // bool, list, map, null) or an attribution handle (AttributionPtr, e.g. "blockType" holds
-// a NamedAttribution); extension kinds may store their own value types. Maps are small, so
+// a NamedAttribution); extension kinds may store their own value types. A JSON object read
+// from a stored format is an OrderedJsonObject (codec/json_variant.h), which keeps its
+// member order; a QVariantMap is accepted too but sorts its keys. Maps are small, so
 // lookups are linear. A value type; equality is deep and compares attributions by value.
 class NodeMetadata {
 public:
@@ -39,7 +41,8 @@ public:
     bool operator!=(const NodeMetadata& other) const { return !(*this == other); }
 
     static QVariant fromAttribution(const AttributionPtr& a) { return QVariant::fromValue(a); }
-    // Deep equality of two metadata values (attributions by value, lists and maps item by item).
+    // Deep equality of two metadata values (attributions by value, lists and maps item by
+    // item, JSON objects by their members in any order, an OrderedJsonObject against a map too).
     static bool valuesEqual(const QVariant& a, const QVariant& b);
 
 private:

@@ -205,9 +205,8 @@ OrderedJson serializeParagraph(const ParagraphNode& p)
         OrderedJson attrs = OrderedJson::object();
         const QVariant lang = md.value(QStringLiteral("diagramLanguage"));
         attrs["language"] = lang.typeId() == QMetaType::QString ? toStd(lang.toString()) : std::string("mermaid");
-        const QVariant options = md.value(QStringLiteral("diagramOptions"));
-        if (options.typeId() == QMetaType::QVariantMap)
-            attrs["options"] = variantToJson(options);
+        if (auto options = variantJsonObject(md.value(QStringLiteral("diagramOptions"))))
+            attrs["options"] = std::move(*options);
         const QVariant width = md.value(QStringLiteral("diagramWidth"));
         if (variantIsNumber(width))
             attrs["displayWidth"] = variantToJson(width);
@@ -230,15 +229,13 @@ OrderedJson serializeParagraph(const ParagraphNode& p)
     }
     if (kxBlockTypeIs(md, "canvas") || kxBlockTypeIs(md, "deck")) {
         const bool canvas = kxBlockTypeIs(md, "canvas");
-        const QVariant data = md.value(canvas ? QStringLiteral("canvasData") : QStringLiteral("deckData"));
         OrderedJson content = OrderedJson::object();
-        if (data.typeId() == QMetaType::QVariantMap)
-            content[canvas ? "canvas_data" : "deck_data"] = variantToJson(data);
+        if (auto data = variantJsonObject(md.value(canvas ? QStringLiteral("canvasData") : QStringLiteral("deckData"))))
+            content[canvas ? "canvas_data" : "deck_data"] = std::move(*data);
         return contentFirst(id, canvas ? "canvas" : "deck", std::move(content), std::nullopt);
     }
     if (kxBlockTypeIs(md, "ink_canvas")) {
-        const QVariant a = md.value(QStringLiteral("kxInkCanvasAttrs"));
-        OrderedJson attrs = a.typeId() == QMetaType::QVariantMap ? variantToJson(a) : OrderedJson::object();
+        OrderedJson attrs = variantJsonObject(md.value(QStringLiteral("kxInkCanvasAttrs"))).value_or(OrderedJson::object());
         return contentFirst(id, "ink_canvas", OrderedJson::object(), std::move(attrs));
     }
     if (kxBlockTypeIs(md, "image_caption"))

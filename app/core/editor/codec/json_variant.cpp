@@ -8,15 +8,46 @@
 
 namespace zn {
 
+OrderedJsonObject::OrderedJsonObject() : _json(std::make_shared<const OrderedJson>(OrderedJson::object())) {}
+
+OrderedJsonObject::OrderedJsonObject(OrderedJson object)
+    : _json(std::make_shared<const OrderedJson>(object.is_object() ? std::move(object) : OrderedJson::object()))
+{
+}
+
+bool OrderedJsonObject::operator==(const OrderedJsonObject& other) const
+{
+    return _json == other._json || jsonEquivalent(*_json, *other._json);
+}
+
+bool jsonEquivalent(const OrderedJson& a, const OrderedJson& b)
+{
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            auto jt = b.find(it.key());
+            if (jt == b.end() || !jsonEquivalent(it.value(), *jt))
+                return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!jsonEquivalent(a[i], b[i]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
 QVariant jsonToVariant(const OrderedJson& j)
 {
     switch (j.type()) {
-    case OrderedJson::value_t::object: {
-        QVariantMap m;
-        for (auto it = j.begin(); it != j.end(); ++it)
-            m.insert(fromStd(it.key()), jsonToVariant(it.value()));
-        return m;
-    }
+    case OrderedJson::value_t::object:
+        return QVariant::fromValue(OrderedJsonObject(j));
     case OrderedJson::value_t::array: {
         QVariantList l;
         l.reserve(qsizetype(j.size()));
@@ -45,6 +76,8 @@ QVariant jsonToVariant(const OrderedJson& j)
 
 OrderedJson variantToJson(const QVariant& v)
 {
+    if (v.metaType() == QMetaType::fromType<OrderedJsonObject>())
+        return v.value<OrderedJsonObject>().json();
     switch (v.typeId()) {
     case QMetaType::QVariantMap: {
         OrderedJson o = OrderedJson::object();
@@ -89,8 +122,18 @@ OrderedJson variantToJson(const QVariant& v)
     }
 }
 
+std::optional<OrderedJson> variantJsonObject(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<OrderedJsonObject>() || v.typeId() == QMetaType::QVariantMap
+        || v.typeId() == QMetaType::QVariantHash)
+        return variantToJson(v);
+    return std::nullopt;
+}
+
 size_t variantHash(const QVariant& v)
 {
+    if (v.metaType() == QMetaType::fromType<OrderedJsonObject>())
+        return hashCombine(0x0b1e, std::hash<OrderedJson>{}(v.value<OrderedJsonObject>().json()));
     switch (v.typeId()) {
     case QMetaType::QVariantMap: {
         size_t h = 0x51ab;

@@ -56,23 +56,23 @@ QString fenceContent(const QString& t)
 
 QString inlineMd(const AttributedText& t) { return encodeAttributedTextToInlineMarkdown(t); }
 
-int listLength(const QVariantMap& m, const char* key)
+int listLength(const std::optional<OrderedJson>& object, const char* key)
 {
-    const QVariant v = m.value(QString::fromLatin1(key));
-    return v.typeId() == QMetaType::QVariantList ? int(v.toList().size()) : 0;
+    const OrderedJson* v = object ? jsonMember(*object, key) : nullptr;
+    return v && v->is_array() ? int(v->size()) : 0;
 }
 
-QString dataFence(const QVariant& data, const QString& comment, const char* word)
+QString dataFence(const std::optional<OrderedJson>& data, const QString& comment, const char* word)
 {
     QString out = QStringLiteral("\n");
-    const bool isMap = data.typeId() == QMetaType::QVariantMap;
+    const bool isMap = data.has_value();
     if (isMap)
         out += comment + QLatin1Char('\n');
     out += QStringLiteral("```") + QLatin1String(word) + QLatin1Char('\n');
     if (isMap) {
         std::string json;
         try {
-            json = variantToJson(data).dump();
+            json = data->dump();
         } catch (const std::exception&) {
             json = "{}";
         }
@@ -216,15 +216,14 @@ QString paragraphLines(const ParagraphNode& p)
         return QStringLiteral("\n```") + word + QLatin1Char('\n') + fenceContent(t) + QStringLiteral("```\n\n");
     }
     if (kx == QLatin1String("canvas")) {
-        const QVariant data = md.value(QStringLiteral("canvasData"));
-        const auto m = data.toMap();
+        const auto data = variantJsonObject(md.value(QStringLiteral("canvasData")));
         return dataFence(data,
-                         QStringLiteral("<!-- Canvas: %1 nodes, %2 edges -->").arg(listLength(m, "nodes")).arg(listLength(m, "edges")),
+                         QStringLiteral("<!-- Canvas: %1 nodes, %2 edges -->").arg(listLength(data, "nodes")).arg(listLength(data, "edges")),
                          "canvas");
     }
     if (kx == QLatin1String("deck")) {
-        const QVariant data = md.value(QStringLiteral("deckData"));
-        return dataFence(data, QStringLiteral("<!-- Deck: %1 slides -->").arg(listLength(data.toMap(), "slides")), "deck");
+        const auto data = variantJsonObject(md.value(QStringLiteral("deckData")));
+        return dataFence(data, QStringLiteral("<!-- Deck: %1 slides -->").arg(listLength(data, "slides")), "deck");
     }
     if (const QString target = md.string(QStringLiteral("embedTarget")); !target.isEmpty())
         return QStringLiteral("![[") + target + QStringLiteral("]]\n\n");
