@@ -145,6 +145,10 @@ QCoro::Task<void> EncryptedRepo::init(QString root)
     }
 
     co_await _initKeyguard();
+    auto moveBackups = _migrateOldBackups();
+    co_await moveBackups;
+    auto rollBack = _recoverInterruptedRotation();
+    co_await rollBack;
     co_await _verifyMkIntegrity();
 
     _mk = SecretKey();
@@ -174,6 +178,9 @@ QCoro::Task<void> EncryptedRepo::init(QString root)
         throw stateError(QStringLiteral("Password incorrect or cancelled"), QStringLiteral("口令错误或已取消"),
                          QStringLiteral("password_incorrect"));
     co_await _initOrUnwrapVaultDek();
+    auto migrate = _runOpenMigrations();
+    co_await migrate;
+    _reconcileTrashLocations();
 }
 
 void EncryptedRepo::_moveAttachmentsFolder()

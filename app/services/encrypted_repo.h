@@ -43,6 +43,7 @@ public:
         bool registerAsGlobalNow = true;
         VaultKeychain* keychain = nullptr;          // null: VaultKeychain::instance()
         std::function<qint64()> nowMs;              // null: the system clock
+        qint64 newKeyIterations = 0;                // key changes; 0: the default (600,000)
     };
 
     EncryptedRepo(PasswordPrompt askPassword, AtomicWriter writeAtomic);
@@ -71,6 +72,63 @@ public:
 
     QCoro::Task<QString> encryptWithMk(QString text);
     QCoro::Task<std::optional<QString>> decryptWithMk(QString envelope);
+
+    // ---- key changes and the recovery key (encrypted_repo_password.cpp) ----
+    // Every change of the master key runs under the rotation journal in .keyguard: the key
+    // file, the index, the sealed vault data key, the decoration blobs and the index
+    // snapshots are copied first, so a failure or a crash rolls the whole change back
+    // (at once, or at the next open). A finished change leaves nothing that opens with
+    // the old password: key-file backups are removed and snapshots are sealed anew.
+    static constexpr qint64 kRecoveryIterations = 300000;
+    // Refuses an old password whose key is not the master key held; nothing changes then.
+    QCoro::Task<void> changeMasterPassword(QString oldPassword, QString newPassword);
+    // After a recovery-key unlock: the key must open every note key wrap of the index.
+    QCoro::Task<void> changeMasterPasswordWithMk(SecretKey mk, QString newPassword);
+    // The new key as the user writes it down; an earlier recovery key stops working.
+    QCoro::Task<QString> setupRecoveryKey();
+    // None for a wrong or malformed key and for a vault without recovery block.
+    QCoro::Task<std::optional<SecretKey>> unwrapMkWithRecoveryKey(QString recoveryKey);
+    // A key change made on another device: adopted only when the probe opens under the
+    // new key and the key file's parameters are those the key was derived with.
+    QCoro::Task<bool> acceptRemoteRotation(QString keyFileText, std::optional<QString> probe, SecretKey newMk,
+                                           MkKdfParams newKdf);
+    // False on every failure, and when the index is missing or holds no key wrap to prove on.
+    QCoro::Task<bool> verifyVaultPassword(QString password);
+    static QCoro::Task<bool> verifyPasswordForVault(QString vaultDir, QString password);
+    QCoro::Task<void> setVaultPasswordHint(std::optional<QString> hint);
+    bool isRotationInProgress() const { return _rotationInProgress; }
+    // Called with the name of each step a key change has finished; a throw fails the change
+    // there. Lets tests stop a change at every step.
+    using KeyChangeStepHook = std::function<void(const QString& step)>;
+    void setKeyChangeStepHook(KeyChangeStepHook hook) { _keyChangeStepHook = std::move(hook); }
+
+    // ---- sync hooks (encrypted_repo_sync_hooks.cpp) ----
+    // Every record, trashed ones included, as IndexRecord::toJson, in index order.
+    nlohmann::ordered_json exportIndexItemsForSync() const;
+    // Replaces the index with the given records (notes created meanwhile stay at the head)
+    // and saves it; a malformed record changes nothing. Refused while a key change runs.
+    QCoro::Task<void> mergeIndexFromSync(nlohmann::ordered_json items);
+
+    // ---- index hygiene (encrypted_repo_hygiene.cpp) ----
+    // A record is only ever removed when no note file of its id exists anywhere in the
+    // vault; removed records are first kept, encrypted, in .keyguard/quarantine.
+    struct ForeignIndexEntry {
+        QString id;
+        QString title;
+    };
+    struct ForeignIndexDiagnosis {
+        int scannedCount = 0;
+        QList<ForeignIndexEntry> entries;
+    };
+    using NoteFileTest = std::function<bool(const QString& id, bool trashed)>;
+    QCoro::Task<int> pruneOrphanedRecords();
+    static QCoro::Task<bool> isForeignVaultItem(SecretKey mk, QString id, std::optional<nlohmann::ordered_json> mkWrap,
+                                                NoteFileTest noteFileExists, bool trashed);
+    static QCoro::Task<nlohmann::ordered_json> filterDecryptableItems(SecretKey mk, nlohmann::ordered_json items,
+                                                                      NoteFileTest noteFileExists);
+    QCoro::Task<nlohmann::ordered_json> filterOwnVaultItems(nlohmann::ordered_json items);
+    QCoro::Task<ForeignIndexDiagnosis> diagnoseForeignIndexEntries();
+    QCoro::Task<int> purgeForeignIndexEntries();
 
     // ---- the index ----
     QCoro::Task<QList<RecordPtr>> list();
@@ -113,6 +171,41 @@ private:
     bool _vaultHoldsBlobs() const;
     qint64 _now() const;
     VaultKeychain& _keychain() const;
+
+    // key changes (encrypted_repo_password.cpp)
+    struct KeyChange;
+    QCoro::Task<void> _rotateMasterKey(KeyChange change);
+    void _keyChangeStep(const char* step);
+    QCoro::Task<void> _writeMkJson();
+    void _backupMkToKeyguard();
+    QCoro::Task<void> _beginRotationJournal();
+    void _endRotationJournal();
+    QCoro::Task<void> _recoverInterruptedRotation();
+    QCoro::Task<void> _resealVaultDek(SecretKey oldMk, SecretKey newMk);
+    QCoro::Task<void> _reEncryptDecorationBlobs(SecretKey oldMk, SecretKey newMk);
+    QCoro::Task<void> _resealSnapshots(SecretKey oldMk, SecretKey newMk);
+    void _removeKeyFileBackups(const std::function<bool(const QString& text)>& shouldRemove);
+    QString _rotationJournalFile() const;
+    QString _rotationMkOldFile() const;
+    QString _rotationIndexOldFile() const;
+    QString _rotationCopiesDir() const;
+    KeyChangeStepHook _keyChangeStepHook;
+
+    // migrations at open (encrypted_repo_migrations.cpp)
+    QCoro::Task<void> _migrateOldBackups();
+    QCoro::Task<void> _runOpenMigrations();
+    QCoro::Task<void> _migrateDerivedPlaintext();
+    QCoro::Task<void> _migrateV1BlobsToV2();
+    QCoro::Task<void> _migrateDecorationBlobsToMk();
+    nlohmann::ordered_json _readMigrationMarkers() const;
+    QCoro::Task<void> _writeMigrationMarkers(nlohmann::ordered_json markers);
+
+    // index hygiene (encrypted_repo_hygiene.cpp)
+    bool _noteJsonExistsForDiagnosis(const QString& id, bool trashed) const;
+    bool _anyNoteFileExists(const QString& id) const;
+    QList<RecordPtr> _foreignRecords() const;
+    QCoro::Task<void> _quarantineRecords(QList<RecordPtr> records, QString reason);
+    QCoro::Task<int> _removeRecordsKeepingQuarantine(QList<RecordPtr> records, QString reason);
 
     // the index (encrypted_repo_index.cpp)
     QCoro::Task<void> _loadIndex();
