@@ -2,6 +2,10 @@
 //   derive/*      master-key derivation at 600,000 rounds vs a bare PKCS5_PBKDF2_HMAC call
 //   envelope/*    envelope encrypt + decrypt vs bare AES-256-GCM + base64 of the same bytes
 //   index/*       save and load of a 10,000-record index (goal: under 100 ms each)
+//   notes/*       write then read back 1,000 notes of 10 KiB; one note of 5 MB
+//   attachment/*  import (save) and read of a 20 MB attachment
+//   The bare side of notes and attachments: the same envelope written with a plain
+//   temporary file, fsync and rename, read back and decrypted, with no repository around it.
 #include "core/in_memory_credential_store.h"
 #include "core/vault_keychain.h"
 #include "services/encrypted_repo.h"
@@ -9,6 +13,7 @@
 #include "services/vault_crypto.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -162,6 +167,145 @@ void indexLoad(benchmark::State& state)
         benchmark::DoNotOptimize(QCoro::waitFor(f.repo->hasIndexRecord(QStringLiteral("absent"))));
 }
 
+// A vault with notes to write, opened once for all note and attachment benchmarks.
+struct NotesFixture {
+    QTemporaryDir tmp;
+    InMemoryCredentialStore store;
+    VaultKeychain keychain{&store};
+    FileService files;
+    std::unique_ptr<EncryptedRepo> repo;
+    QStringList ids;
+
+    NotesFixture()
+    {
+        MkKdfParams p = MkKdfParams::newDefault();
+        p.iter = VaultCrypto::kMinIterations;
+        QFile f(tmp.filePath(QStringLiteral("mk.json")));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray::fromStdString(p.toJson().dump()));
+        f.close();
+        EncryptedRepo::Options options;
+        options.keychain = &keychain;
+        options.registerAsGlobalNow = false;
+        repo = std::make_unique<EncryptedRepo>(
+            [](const QString&) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("bench"); },
+            [this](QString path, QString text) { return files.writeAtomic(path, text); }, options);
+        QCoro::waitFor(repo->init(tmp.path()));
+        for (int i = 0; i < 1000; ++i)
+            ids.append(QCoro::waitFor(repo->create(QStringLiteral("note"), {}, QStringLiteral("n%1").arg(i)))->id);
+    }
+};
+
+NotesFixture& notesFixture()
+{
+    static NotesFixture fixture;
+    return fixture;
+}
+
+nlohmann::ordered_json noteOfSize(const QString& id, int bytes)
+{
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["format"] = "duzovu.primary";
+    j["note_id"] = id.toStdString();
+    j["doc"] = {{"root", {"b"}}, {"blocks", {{"b", {{"text", std::string(size_t(bytes), 'x')}}}}}};
+    return j;
+}
+
+QCoro::Task<void> writeAndReadNotes(EncryptedRepo* repo, QStringList ids, int bytes)
+{
+    for (const QString& id : ids) {
+        PrimaryJsonWriteOptions options;
+        const nlohmann::ordered_json doc = noteOfSize(id, bytes);
+        options.preEncodedJson = QString::fromStdString(doc.dump());
+        auto write = repo->writePrimaryJson(id, doc, options);
+        co_await write;
+    }
+    for (const QString& id : ids) {
+        auto read = repo->readPrimaryJson(id);
+        auto doc = co_await read;
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+void bareWrite(const QString& path, const QString& text)
+{
+    QSaveFile f(path); // temporary sibling, fsync, rename
+    f.open(QIODevice::WriteOnly);
+    f.write(text.toUtf8());
+    f.commit();
+}
+
+// The same envelopes and the same kind of atomic file write, with nothing around them.
+void bareWriteAndRead(const QString& dir, int count, int bytes)
+{
+    const SecretKey key(VaultCrypto::randBytes(32));
+    for (int i = 0; i < count; ++i)
+        bareWrite(dir + QStringLiteral("/bare%1.enc").arg(i),
+                  VaultCrypto::encryptTextWithDek(key, QString::fromStdString(noteOfSize(QString::number(i), bytes).dump())));
+    for (int i = 0; i < count; ++i) {
+        QFile f(dir + QStringLiteral("/bare%1.enc").arg(i));
+        f.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(VaultCrypto::decryptAndParse(key, QString::fromUtf8(f.readAll())));
+    }
+}
+
+void notes1000Vault(benchmark::State& state)
+{
+    NotesFixture& f = notesFixture();
+    for (auto _ : state)
+        QCoro::waitFor(writeAndReadNotes(f.repo.get(), f.ids, 10 * 1024));
+}
+
+void notes1000Bare(benchmark::State& state)
+{
+    NotesFixture& f = notesFixture();
+    for (auto _ : state)
+        bareWriteAndRead(f.tmp.path(), 1000, 10 * 1024);
+}
+
+void note5MbVault(benchmark::State& state)
+{
+    NotesFixture& f = notesFixture();
+    for (auto _ : state)
+        QCoro::waitFor(writeAndReadNotes(f.repo.get(), {f.ids.first()}, 5 * 1024 * 1024));
+}
+
+void note5MbBare(benchmark::State& state)
+{
+    NotesFixture& f = notesFixture();
+    for (auto _ : state)
+        bareWriteAndRead(f.tmp.path(), 1, 5 * 1024 * 1024);
+}
+
+void attachment20MbVault(benchmark::State& state)
+{
+    NotesFixture& f = notesFixture();
+    const QByteArray bytes = VaultCrypto::randBytes(20 * 1024 * 1024);
+    for (auto _ : state) {
+        QCoro::waitFor(f.repo->saveAttachment(bytes, f.ids.first(), QStringLiteral("big.bin")));
+        if (state.range(0))
+            benchmark::DoNotOptimize(QCoro::waitFor(f.repo->readAttachment(f.ids.first(), QStringLiteral("big.bin"))));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void attachment20MbBare(benchmark::State& state)
+{
+    NotesFixture& f = notesFixture();
+    const SecretKey key(VaultCrypto::randBytes(32));
+    const QByteArray bytes = VaultCrypto::randBytes(20 * 1024 * 1024);
+    const QString path = f.tmp.filePath(QStringLiteral("bare.bin.enc"));
+    for (auto _ : state) {
+        bareWrite(path, VaultCrypto::encryptBytesWithDek(key, bytes));
+        if (state.range(0)) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(VaultCrypto::decryptBytesWithDek(key, QString::fromUtf8(file.readAll())));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ms;
@@ -181,6 +325,12 @@ BENCHMARK(envelopeVault)->Name("envelope/vault")->Arg(1024)->Arg(64 * 1024)->Arg
 BENCHMARK(envelopeBare)->Name("envelope/bare")->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(indexSave)->Name("index/save_10000")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(indexLoad)->Name("index/load_10000")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(notes1000Vault)->Name("notes/vault_write_read_1000x10KiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(notes1000Bare)->Name("notes/bare_write_read_1000x10KiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(note5MbVault)->Name("notes/vault_write_read_5MB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(note5MbBare)->Name("notes/bare_write_read_5MB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(attachment20MbVault)->Name("attachment/vault_20MB")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(attachment20MbBare)->Name("attachment/bare_20MB")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv)
 {
@@ -196,6 +346,10 @@ int main(int argc, char** argv)
     ratio("derive/vault_deriveMk/iterations:5/real_time", "derive/bare_pbkdf2/iterations:5/real_time");
     for (const char* size : {"1024", "65536", "1048576"})
         ratio(std::string("envelope/vault/") + size, std::string("envelope/bare/") + size);
+    ratio("notes/vault_write_read_1000x10KiB/iterations:3/real_time", "notes/bare_write_read_1000x10KiB/iterations:3/real_time");
+    ratio("notes/vault_write_read_5MB/iterations:5/real_time", "notes/bare_write_read_5MB/iterations:5/real_time");
+    ratio("attachment/vault_20MB/0/iterations:5/real_time", "attachment/bare_20MB/0/iterations:5/real_time");
+    ratio("attachment/vault_20MB/1/iterations:5/real_time", "attachment/bare_20MB/1/iterations:5/real_time");
     for (const char* name : {"index/save_10000/iterations:10/real_time", "index/load_10000/iterations:10/real_time"})
         if (reporter.ms.count(name))
             std::printf("%-34s %.1f ms (goal < 100 ms)\n", name, reporter.ms[name]);

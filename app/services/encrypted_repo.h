@@ -1,4 +1,5 @@
 #pragma once
+#include "core/image_lru_cache.h"
 #include "services/index_record.h"
 #include "services/vault_crypto.h"
 #include "services/vault_error.h"
@@ -20,6 +21,14 @@
 namespace zn {
 
 class VaultKeychain;
+class AttachmentRegistry;
+
+// Named options of EncryptedRepo::writePrimaryJson.
+struct PrimaryJsonWriteOptions {
+    std::function<void(IndexRecord&)> mutateMeta; // changes the record after the file is written
+    std::optional<QString> preEncodedJson;         // the JSON text of the map, already encoded
+    bool silent = false;
+};
 
 // The one reader and writer of a vault folder: one instance per open vault.
 // init() lays out the folder, checks the key file against the keyguard, asks for the
@@ -31,7 +40,11 @@ class VaultKeychain;
 //
 // The operations of the vault are split over several source files by topic
 // (encrypted_repo.cpp: opening and the key file; encrypted_repo_index.cpp: the index;
-// encrypted_repo_snapshots.cpp: index snapshots); further topics add their own file.
+// encrypted_repo_snapshots.cpp: index snapshots; encrypted_repo_paths.cpp: every path
+// built from a note id, attachment name or blob key; _notes, _note_passwords,
+// _attachments, _blobs, _trash: the operations of those names).
+// Note ids must match ^[A-Za-z0-9_-]{1,128}$ and names must be single safe file names;
+// anything else is refused (VaultError argument) before a path exists or a byte is written.
 class EncryptedRepo {
 public:
     using PasswordPrompt = std::function<QCoro::Task<std::optional<QString>>(const QString& prompt)>;
@@ -151,6 +164,85 @@ public:
     static constexpr int kSnapshotKeepCount = 10;
     static constexpr qint64 kSnapshotMaxAgeSeconds = 30LL * 24 * 3600;
 
+    // ---- names and paths ----
+    static bool isValidNoteId(const QString& id);
+    // One path component: not empty, not "." or "..", no "/" or "\", NUL or control character.
+    static bool isSafeFileName(const QString& name);
+
+    // ---- note files ----
+    // Called with the note id after every primary JSON write, whoever made it; failures ignored.
+    static std::function<void(const QString&)> primaryJsonWriteListener;
+
+    // A new note: id, note key, first file (primary JSON, or Markdown when initialPlain is
+    // not empty), then its record at the head of the index. Never prompts.
+    QCoro::Task<RecordPtr> create(QString kind, QStringList tags, QString title,
+                                  std::optional<QString> initialPlain = std::nullopt);
+    using WriteOptions = PrimaryJsonWriteOptions;
+    // Encrypts under the note key (mk wrap, also for a locked note) and replaces
+    // notes/<id>.json.enc atomically. Texts over 5,120 characters are encrypted on a worker.
+    QCoro::Task<void> writePrimaryJson(QString id, nlohmann::ordered_json json, WriteOptions options = {});
+    // notes/<id>.json.enc, else the copy in the trash; nothing when neither exists.
+    QCoro::Task<std::optional<nlohmann::ordered_json>> readPrimaryJson(QString id,
+                                                                     std::optional<QString> npPassword = std::nullopt,
+                                                                     std::optional<QString> npKeyB64 = std::nullopt);
+    QCoro::Task<QString> readPlain(QString id, std::optional<QString> npPassword = std::nullopt);
+    bool primaryJsonExists(const QString& id) const;
+    // Best effort under the mk wrap: nothing when locked, unknown, or anything fails.
+    QCoro::Task<std::optional<QString>> encryptPrimaryJsonContent(QString id, nlohmann::ordered_json json);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonContent(QString id, QString envelope);
+    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonFile(QString id, QString filePath);
+    QCoro::Task<QString> encryptDraftPayloadWithNoteDek(QString payload, QString id);
+    QCoro::Task<QString> decryptDraftPayloadWithNoteDek(QString id, QString envelope,
+                                                        std::optional<QString> npPassword = std::nullopt);
+
+    // ---- note passwords ----
+    static constexpr qint64 kNotePasswordIterations = 200000;
+    // For dialogs that proved the current note password themselves; replaces any earlier one.
+    QCoro::Task<void> setNotePassword(QString id, QString newPassword, std::optional<QString> hint = std::nullopt);
+    QCoro::Task<void> clearNotePassword(QString id);
+    // For every caller outside input can reach: a locked note's current password is
+    // checked first ("Note password required" / NP_BAD_PASSWORD); nothing changes otherwise.
+    QCoro::Task<void> setNotePasswordVerified(QString id, std::optional<QString> currentPassword, QString newPassword,
+                                              std::optional<QString> hint = std::nullopt);
+    QCoro::Task<void> clearNotePasswordVerified(QString id, QString currentPassword);
+    QCoro::Task<bool> hasNotePassword(QString id);
+    bool noteHasNp(const QString& id) const;
+    std::optional<QString> getNpHint(const QString& id) const;
+    QCoro::Task<bool> hasMkWrap(QString id);
+    bool noteHasMkWrap(const QString& id) const; // the in-memory index only
+
+    // ---- attachments ----
+    static constexpr int kMaxAliasDepth = 4;
+    // Not owned; null: no skip of unchanged content and no aliases.
+    void setAttachmentRegistry(AttachmentRegistry* registry) { _attachmentRegistry = registry; }
+    // Returns the attachment file's path.
+    QCoro::Task<QString> saveAttachment(QByteArray bytes, QString id, QString name);
+    // Follows at most four aliases.
+    QCoro::Task<QByteArray> readAttachment(QString id, QString name, std::optional<QString> npPassword = std::nullopt);
+    QCoro::Task<std::optional<QString>> attachmentAliasTarget(QString id, QString name);
+    QCoro::Task<QStringList> listAttachmentNames(QString id);
+    std::optional<ImageLruCache::Stamp> attachmentStamp(const QString& id, const QString& name) const;
+
+    // ---- vault blobs ----
+    QCoro::Task<void> writeVaultBlob(QString key, QByteArray bytes);
+    QCoro::Task<std::optional<QByteArray>> readVaultBlob(QString key);
+    // The hash must be the SHA-256 of the bytes (it is checked): it makes the nonce.
+    QCoro::Task<void> writeDecorationBlob(QString sha256Hex, QByteArray bytes);
+    QCoro::Task<std::optional<QByteArray>> readDecorationBlob(QString sha256Hex);
+    bool isDecorationHealPending() const;
+
+    // ---- trash ----
+    struct BatchTrashResult {
+        QStringList failedIds;
+        int moved = 0;
+    };
+    QCoro::Task<void> moveToTrash(QString id);
+    QCoro::Task<BatchTrashResult> batchMoveToTrash(QStringList ids);
+    QCoro::Task<void> restoreFromTrash(QString id);
+    QCoro::Task<void> deleteForever(QString id);
+    QCoro::Task<int> deleteAllTrashed();
+    QCoro::Task<QList<RecordPtr>> listTrash();
+
 private:
     // opening (encrypted_repo.cpp)
     void _moveAttachmentsFolder();
@@ -222,6 +314,47 @@ private:
     QList<QFileInfo> _listSnapshotsNewestFirst() const;
     QCoro::Task<bool> _keyOpensASnapshot(SecretKey key) const;
 
+    // names and paths (encrypted_repo_paths.cpp)
+    static bool _isUnsafeVaultBlobKey(const QString& key);
+    static void _checkNoteId(const QString& id);
+    static void _checkAttachmentName(const QString& name);
+    QString _noteFile(const QString& id, const char* suffix) const;
+    QString _trashFile(const QString& id, const char* suffix) const;
+    QString _historyDir(const QString& id) const;
+    QString _noteAttachmentDir(const QString& id) const;
+    QString _attachmentFile(const QString& id, const QString& name) const;
+    QString _attPath(const QString& id, const QString& name); // makes the note's folder
+    QString _vaultBlobFile(const QString& key, const QString& what) const;
+
+    // note files and passwords (encrypted_repo_notes.cpp, encrypted_repo_note_passwords.cpp)
+    QCoro::Task<RecordPtr> _findRecordReloading(QString id);
+    QCoro::Task<SecretKey> _noteKeyForReading(RecordPtr record, std::optional<QString> npPassword,
+                                              std::optional<QString> npKeyB64, bool countHasNpFlag);
+    QCoro::Task<SecretKey> _unwrapWithNotePassword(const nlohmann::ordered_json& np, QString password);
+    static SecretKey _unwrapOrBadPassword(const SecretKey& kek, const Wrapped& wrapped);
+    SecretKey _noteKeyByMk(const IndexRecord& record) const;
+    SecretKey _noteKeyOrNull(const QString& id) const;
+    QCoro::Task<nlohmann::ordered_json> _readPrimaryJsonFromPath(QString id, QString path,
+                                                                 std::optional<QString> npKeyB64,
+                                                                 std::optional<QString> npPassword);
+    QCoro::Task<void> _verifyNotePassword(QString id, std::optional<QString> currentPassword);
+
+    // attachments and blobs
+    QCoro::Task<QByteArray> _readAttachmentInternal(QString id, QString name, std::optional<QString> npPassword);
+    static QString _bytesToHex(QByteArrayView bytes);
+    static QByteArray _buildAttachmentAliasPayload(const QString& target);
+    static std::optional<QString> _tryParseAttachmentAliasTarget(const QByteArray& bytes);
+    QString _decorationHealPendingFile() const;
+
+    // trash (encrypted_repo_trash.cpp)
+    RecordPtr _placeholderRecord(const QString& id, qint64 now) const;
+    QCoro::Task<void> _moveOneToTrash(QString id, qint64 now);
+    void _deleteTrashFiles(const QString& id);
+    void _deleteHistoryQuietly(const QString& id);
+    // After a crash between moving a note's files and saving the index: the index is the
+    // truth, files go back to where their record says. Called once the vault is open.
+    void _reconcileTrashLocations();
+
     QString _path(const QString& relative) const;
 
     PasswordPrompt _askPassword;
@@ -256,6 +389,8 @@ private:
     // a key derived from it has opened the index.
     std::optional<std::pair<QString, MkKdfParams>> _sealedCandidate;
     std::optional<QString> _vaultDekProblem;
+    AttachmentRegistry* _attachmentRegistry = nullptr;
+    bool _vaultBlobMkFallbackSeen = false;
 };
 
 } // namespace zn
