@@ -1,6 +1,7 @@
 #include "services/primary_json.h"
 
 #include "models/json_read.h"
+#include "utils/utf16_order.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -21,28 +22,6 @@ QString sha256Hex(const std::string& bytes)
 std::string compact(const ordered_json& value)
 {
     return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-}
-
-// Byte order of UTF-8 is code-point order; UTF-16 code units differ from it only where a
-// supplementary character (lead byte F0..F4, surrogates in UTF-16) meets U+E000..U+FFFF
-// (lead byte EE/EF): surrogates sort first.
-bool utf16Less(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x == y)
-            continue;
-        const bool xSupp = x >= 0xF0, ySupp = y >= 0xF0;
-        const bool xHigh = x == 0xEE || x == 0xEF, yHigh = y == 0xEE || y == 0xEF;
-        if (xSupp && yHigh)
-            return true;
-        if (xHigh && ySupp)
-            return false;
-        return x < y;
-    }
-    return a.size() < b.size();
 }
 
 std::vector<const std::pair<const std::string, ordered_json>*> sortedMembers(const ordered_json& obj)

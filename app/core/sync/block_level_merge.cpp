@@ -1,4 +1,5 @@
 #include "core/sync/block_level_merge.h"
+#include "utils/utf16_order.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,23 +13,6 @@ using nlohmann::ordered_json;
 namespace {
 
 using Members = std::vector<std::pair<const std::string, ordered_json>>;
-
-bool utf16Less(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x == y)
-            continue;
-        if (x >= 0xF0 && (y == 0xEE || y == 0xEF))
-            return true;
-        if ((x == 0xEE || x == 0xEF) && y >= 0xF0)
-            return false;
-        return x < y;
-    }
-    return a.size() < b.size();
-}
 
 void appendMember(ordered_json& obj, const std::string& key, ordered_json value)
 {
