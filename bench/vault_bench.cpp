@@ -10,6 +10,7 @@
 #include "core/vault_keychain.h"
 #include "services/encrypted_repo.h"
 #include "services/file_service.h"
+#include "services/notes_package_import_engine.h"
 #include "services/vault_crypto.h"
 
 #include <QCoreApplication>
@@ -22,8 +23,14 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
+#include <thread>
+#include <unistd.h>
+#include <zip.h>
 
 using namespace zn;
 
@@ -109,14 +116,15 @@ void envelopeBare(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-struct IndexFixture {
+// An unlocked, empty vault in a temporary folder.
+struct IndexFixtureBase {
     QTemporaryDir tmp;
     InMemoryCredentialStore store;
     VaultKeychain keychain{&store};
     FileService files;
     std::unique_ptr<EncryptedRepo> repo;
 
-    IndexFixture()
+    IndexFixtureBase()
     {
         MkKdfParams p = MkKdfParams::newDefault();
         p.iter = VaultCrypto::kMinIterations;
@@ -132,6 +140,12 @@ struct IndexFixture {
             [](const QString&) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("bench"); },
             [this](QString path, QString text) { return files.writeAtomic(path, text); }, options);
         QCoro::waitFor(repo->init(tmp.path()));
+    }
+};
+
+struct IndexFixture : IndexFixtureBase {
+    IndexFixture()
+    {
         const SecretKey wrapKey(VaultCrypto::randBytes(32));
         for (int i = 0; i < 10000; ++i) {
             IndexRecord r;
@@ -306,6 +320,135 @@ void attachment20MbBare(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+
+// ---- note package import ----
+// A package of 1,000 notes (2 KiB of JSON each) and attachments of 1 MiB each, written
+// once per size. Peak heap is sampled from malloc's own counters on a side thread while
+// the import runs, minus what was in use before: it must not grow with the package.
+
+struct PackageFile {
+    QTemporaryDir tmp;
+    QString path;
+};
+
+PackageFile& packageOf(int attachmentMb)
+{
+    static std::map<int, std::unique_ptr<PackageFile>> cache;
+    auto& slot = cache[attachmentMb];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<PackageFile>();
+    slot->path = slot->tmp.filePath(QStringLiteral("bench.kxn"));
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(slot->path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    std::vector<QByteArray> keep; // libzip reads the buffers at close
+    keep.reserve(2100);
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    auto add = [&](const QByteArray& name, QByteArray data, bool store) {
+        keep.push_back(std::move(data));
+        zip_source_t* src = zip_source_buffer(za, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8);
+        if (store)
+            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    };
+    for (int i = 0; i < 1000; ++i) {
+        const std::string id = "n" + std::to_string(i);
+        items.push_back({{"id", id}, {"title", "Note " + id}, {"created", 1}, {"updated", 1}});
+        nlohmann::ordered_json note = {{"format", "duzovu.primary"}, {"schema_version", 2}, {"note_id", id},
+                                       {"meta", {{"title", id}}}, {"doc", {{"root", {"b"}}, {"blocks", {{"b", {{"id", "b"}, {"text", std::string(2000, 'x')}}}}}}}};
+        add(QByteArray::fromStdString("notes/" + id + ".json"), QByteArray::fromStdString(note.dump()), false);
+        if (i < attachmentMb)
+            add(QByteArray::fromStdString("notes/attachments/" + id + "/image.png"), VaultCrypto::randBytes(1024 * 1024), true);
+    }
+    add("index.partial.json", QByteArray::fromStdString(nlohmann::ordered_json({{"format_version", 3}, {"items", items}}).dump()), false);
+    zip_close(za);
+    return *slot;
+}
+
+struct HeapPeak {
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> peak{0};
+    std::thread sampler;
+    size_t base = inUse();
+
+    static size_t inUse()
+    {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    }
+    HeapPeak()
+    {
+        sampler = std::thread([this] {
+            while (!stop.load()) {
+                const size_t now = inUse();
+                if (now > peak.load())
+                    peak.store(now);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    double finishMb()
+    {
+        stop.store(true);
+        sampler.join();
+        return peak.load() > base ? double(peak.load() - base) / 1048576.0 : 0.0;
+    }
+};
+
+void packageImportVault(benchmark::State& state)
+{
+    PackageFile& package = packageOf(int(state.range(0)));
+    double peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto vault = std::make_unique<IndexFixtureBase>();
+        state.ResumeTiming();
+        HeapPeak heap;
+        NotesPackageImportEngine engine(EncryptedRepoImportOps(vault->repo.get()));
+        const NotesPackageImportResult result = QCoro::waitFor(engine.importPackageFile(package.path));
+        peakMb = std::max(peakMb, heap.finishMb());
+        benchmark::DoNotOptimize(result.importedCount);
+        state.PauseTiming();
+        vault.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_heap_MB"] = peakMb;
+    state.SetBytesProcessed(state.iterations() * QFileInfo(package.path).size());
+}
+
+// The same archive extracted to plain files with libzip, no checks and no encryption.
+void packageExtractBare(benchmark::State& state)
+{
+    PackageFile& package = packageOf(int(state.range(0)));
+    double peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir out;
+        state.ResumeTiming();
+        HeapPeak heap;
+        int error = 0;
+        zip_t* za = zip_open(QFile::encodeName(package.path).constData(), ZIP_RDONLY, &error);
+        const zip_int64_t n = zip_get_num_entries(za, 0);
+        std::vector<char> buffer(64 * 1024);
+        for (zip_int64_t i = 0; i < n; ++i) {
+            const QString target = out.filePath(QString::number(i));
+            QFile f(target);
+            f.open(QIODevice::WriteOnly);
+            zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(i), 0);
+            zip_int64_t got = 0;
+            while ((got = zip_fread(zf, buffer.data(), buffer.size())) > 0)
+                f.write(buffer.data(), got);
+            zip_fclose(zf);
+            f.flush();
+            ::fsync(f.handle());
+        }
+        zip_discard(za);
+        peakMb = std::max(peakMb, heap.finishMb());
+    }
+    state.counters["peak_heap_MB"] = peakMb;
+    state.SetBytesProcessed(state.iterations() * QFileInfo(package.path).size());
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ms;
@@ -330,6 +473,8 @@ BENCHMARK(notes1000Bare)->Name("notes/bare_write_read_1000x10KiB")->Unit(benchma
 BENCHMARK(note5MbVault)->Name("notes/vault_write_read_5MB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(note5MbBare)->Name("notes/bare_write_read_5MB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(attachment20MbVault)->Name("attachment/vault_20MB")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(packageImportVault)->Name("package/import_1000_notes_MB")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(packageExtractBare)->Name("package/bare_extract_1000_notes_MB")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(attachment20MbBare)->Name("attachment/bare_20MB")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv)
@@ -350,6 +495,7 @@ int main(int argc, char** argv)
     ratio("notes/vault_write_read_5MB/iterations:5/real_time", "notes/bare_write_read_5MB/iterations:5/real_time");
     ratio("attachment/vault_20MB/0/iterations:5/real_time", "attachment/bare_20MB/0/iterations:5/real_time");
     ratio("attachment/vault_20MB/1/iterations:5/real_time", "attachment/bare_20MB/1/iterations:5/real_time");
+    ratio("package/import_1000_notes_MB/100/iterations:2/real_time", "package/bare_extract_1000_notes_MB/100/iterations:2/real_time");
     for (const char* name : {"index/save_10000/iterations:10/real_time", "index/load_10000/iterations:10/real_time"})
         if (reporter.ms.count(name))
             std::printf("%-34s %.1f ms (goal < 100 ms)\n", name, reporter.ms[name]);

@@ -146,6 +146,9 @@ public:
     // ---- the index ----
     QCoro::Task<QList<RecordPtr>> list();
     void insertIndexRecord(IndexRecord record);
+    // Takes records inserted since the last index save back out of the in-memory index
+    // (an import whose commit failed); saved records are never touched (encrypted_repo_import.cpp).
+    void discardInsertedRecords(const QStringList& ids);
     QCoro::Task<void> saveIndexPublic();
     QCoro::Task<void> atomicSavePublic(QString path, QString text);
     QCoro::Task<void> updateIndexMeta(QString id, RecordChange change);
@@ -222,6 +225,11 @@ public:
     QCoro::Task<std::optional<QString>> attachmentAliasTarget(QString id, QString name);
     QCoro::Task<QStringList> listAttachmentNames(QString id);
     std::optional<ImageLruCache::Stamp> attachmentStamp(const QString& id, const QString& name) const;
+    // An encrypted attachment file of the note kept outside its folder (a sync-deleted
+    // backup, a trash orphan), read with the note's key without copying it anywhere; an
+    // alias in it is followed inside the note. The path must lie inside the vault. Refused
+    // for a note with a note password (encrypted_repo_attachment_recovery.cpp).
+    QCoro::Task<QByteArray> readDetachedAttachment(QString id, QString path);
 
     // ---- vault blobs ----
     QCoro::Task<void> writeVaultBlob(QString key, QByteArray bytes);

@@ -68,10 +68,12 @@ protected:
 
 TEST_F(AttachmentTest, SaveReadListAndStamp)
 {
-    const QByteArray big(3 * 1024 * 1024 + 7, 'z'); // goes through the worker
+    // Goes through the worker. '~' is no base64 character, so a run of it in the file can
+    // only be the plain bytes ("zzzz" turned up in the ciphertext's base64 by chance).
+    const QByteArray big(3 * 1024 * 1024 + 7, '~');
     const QString path = must(repo->saveAttachment(big, id, QStringLiteral("big.bin")));
     EXPECT_EQ(path, at(QStringLiteral("notes/attachments/") + id + QStringLiteral("/big.bin.enc")));
-    EXPECT_FALSE(fileBytes(path).contains("zzzz"));
+    EXPECT_FALSE(fileBytes(path).contains("~~~~"));
     EXPECT_EQ(must(repo->readAttachment(id, QStringLiteral("big.bin"))), big);
 
     const auto stamp = repo->attachmentStamp(id, QStringLiteral("big.bin"));
