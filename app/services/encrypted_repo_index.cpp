@@ -1,6 +1,7 @@
 #include "services/encrypted_repo.h"
 
 #include "l10n/s.h"
+#include "services/index_json.h"
 #include "services/vault_worker.h"
 
 #include <QDebug>
@@ -56,6 +57,33 @@ QList<EncryptedRepo::RecordPtr> recordsFromIndexJson(const ojson& json)
     return records;
 }
 
+// The records of a decrypted index: read directly when the text is the usual shape,
+// otherwise through the JSON library, which also words any error.
+QList<EncryptedRepo::RecordPtr> recordsFromIndexBytes(QByteArrayView utf8, const char* notJson, const char* notObject)
+{
+    if (auto records = IndexJson::tryRead(utf8))
+        return std::move(*records);
+    const ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
+    if (json.is_discarded())
+        throw VaultError(VaultError::Kind::format, QString::fromLatin1(notJson));
+    if (!json.is_object())
+        throw VaultError(VaultError::Kind::type, QString::fromLatin1(notObject));
+    return recordsFromIndexJson(json);
+}
+
+QList<EncryptedRepo::RecordPtr> recordsFromEnvelope(const SecretKey& key, const QString& envelope)
+{
+    QByteArray plain = VaultCrypto::decryptBytesWithDek(key, envelope);
+    try {
+        auto records = recordsFromIndexBytes(plain, "Decrypted content is not JSON", "Decrypted JSON is not an object");
+        VaultCrypto::wipe(plain);
+        return records;
+    } catch (...) {
+        VaultCrypto::wipe(plain);
+        throw;
+    }
+}
+
 } // namespace
 
 QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QString text, SecretKey key) const
@@ -65,10 +93,10 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QStr
             throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
         try {
             if (text.size() > VaultCrypto::kWorkerTextThreshold) {
-                auto task = runOnWorker([key, text] { return recordsFromIndexJson(VaultCrypto::decryptAndParse(key, text)); });
+                auto task = runOnWorker([key, text] { return recordsFromEnvelope(key, text); });
                 co_return co_await task;
             }
-            co_return recordsFromIndexJson(VaultCrypto::decryptAndParse(key, text));
+            co_return recordsFromEnvelope(key, text);
         } catch (const VaultError& e) {
             if (e.kind() == VaultError::Kind::authentication || e.kind() == VaultError::Kind::argument)
                 throw stateError(QStringLiteral("Master key incorrect, cannot unlock index"),
@@ -77,10 +105,7 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QStr
         }
     }
     const QByteArray utf8 = plainIndexText(text).toUtf8();
-    const ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
-    if (json.is_discarded())
-        throw VaultError(VaultError::Kind::format, QStringLiteral("The index is not valid JSON"));
-    co_return recordsFromIndexJson(json);
+    co_return recordsFromIndexBytes(utf8, "The index is not valid JSON", "The index is not a JSON object");
 }
 
 QCoro::Task<void> EncryptedRepo::_loadIndex()
@@ -152,13 +177,7 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
     }
     const SecretKey key = _mk;
     auto encrypt = runOnWorker([key, records = std::move(records)] {
-        ojson items = ojson::array();
-        for (const IndexRecord& r : records)
-            items.push_back(r.toJson());
-        ojson index = ojson::object();
-        index["version"] = 1;
-        index["items"] = std::move(items);
-        const std::string json = index.dump();
+        const std::string json = IndexJson::write(records);
         return VaultCrypto::encryptBytesWithDek(key, QByteArrayView(json.data(), qsizetype(json.size())));
     });
     const QString envelope = co_await encrypt;

@@ -2,6 +2,7 @@
 
 #include "services/vault_error.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -101,7 +102,258 @@ ojson toJsonList(const QStringList& list)
     return a;
 }
 
+// ---- direct writer: the same bytes as nlohmann's dump() (compact, UTF-8 kept) ----
+
+// Appends a JSON string literal of UTF-8 bytes as dump() writes it: the seven short
+// escapes, \u00xx for other control characters, everything else as it is. False for
+// bytes that are not well-formed UTF-8 (dump() refuses those; the caller lets it).
+bool appendQuoted(std::string& out, const char* s, size_t n)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    size_t run = 0; // start of the bytes not yet copied
+    for (size_t i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            // Well-formed sequences only: no overlong forms, no surrogates, nothing above U+10FFFF.
+            size_t len = 0;
+            unsigned char lo = 0x80, hi = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF)
+                len = 2;
+            else if (c >= 0xE0 && c <= 0xEF) {
+                len = 3;
+                if (c == 0xE0)
+                    lo = 0xA0;
+                else if (c == 0xED)
+                    hi = 0x9F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                len = 4;
+                if (c == 0xF0)
+                    lo = 0x90;
+                else if (c == 0xF4)
+                    hi = 0x8F;
+            } else
+                return false;
+            if (i + len > n)
+                return false;
+            const auto c1 = static_cast<unsigned char>(s[i + 1]);
+            if (c1 < lo || c1 > hi)
+                return false;
+            for (size_t k = 2; k < len; ++k)
+                if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                    return false;
+            i += len;
+            continue;
+        }
+        out.append(s + run, i - run);
+        out.push_back('\\');
+        switch (c) {
+        case '\b': out.push_back('b'); break;
+        case '\t': out.push_back('t'); break;
+        case '\n': out.push_back('n'); break;
+        case '\f': out.push_back('f'); break;
+        case '\r': out.push_back('r'); break;
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        default:
+            out.append("u00", 3);
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        }
+        run = ++i;
+    }
+    out.append(s + run, n - run);
+    out.push_back('"');
+    return true;
+}
+
+void appendQuoted(std::string& out, const QString& text)
+{
+    // The common all-ASCII text goes straight across; anything else takes the UTF-8 that
+    // toStdString() gives, so unpaired surrogates come out the same way.
+    const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && u[i] >= 0x20 && u[i] < 0x80 && u[i] != u'"' && u[i] != u'\\')
+        ++i;
+    if (i == n) {
+        const size_t pos = out.size();
+        out.resize(pos + size_t(n) + 2);
+        char* o = out.data() + pos;
+        *o++ = '"';
+        for (qsizetype k = 0; k < n; ++k)
+            *o++ = char(u[k]);
+        *o = '"';
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    appendQuoted(out, utf8.constData(), size_t(utf8.size())); // always well-formed
+}
+
+template <typename T>
+void appendNumber(std::string& out, T value)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(r.ptr - buf));
+}
+
+bool appendValue(std::string& out, const ojson& v)
+{
+    switch (v.type()) {
+    case ojson::value_t::null:
+        out.append("null", 4);
+        return true;
+    case ojson::value_t::boolean:
+        if (v.get<bool>())
+            out.append("true", 4);
+        else
+            out.append("false", 5);
+        return true;
+    case ojson::value_t::number_integer:
+        appendNumber(out, v.get<std::int64_t>());
+        return true;
+    case ojson::value_t::number_unsigned:
+        appendNumber(out, v.get<std::uint64_t>());
+        return true;
+    case ojson::value_t::string: {
+        const std::string& s = v.get_ref<const std::string&>();
+        return appendQuoted(out, s.data(), s.size());
+    }
+    case ojson::value_t::array: {
+        out.push_back('[');
+        bool first = true;
+        for (const ojson& e : v) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            if (!appendValue(out, e))
+                return false;
+        }
+        out.push_back(']');
+        return true;
+    }
+    case ojson::value_t::object: {
+        out.push_back('{');
+        bool first = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            if (!appendQuoted(out, it.key().data(), it.key().size()))
+                return false;
+            out.push_back(':');
+            if (!appendValue(out, it.value()))
+                return false;
+        }
+        out.push_back('}');
+        return true;
+    }
+    default: // floats, binary: the library's own text, which does not depend on the context
+        out += v.dump();
+        return true;
+    }
+}
+
+void appendList(std::string& out, const QStringList& list)
+{
+    out.push_back('[');
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i)
+            out.push_back(',');
+        appendQuoted(out, list[i]);
+    }
+    out.push_back(']');
+}
+
+void appendFlag(std::string& out, bool value)
+{
+    if (value)
+        out.append("true", 4);
+    else
+        out.append("false", 5);
+}
+
+template <size_t N>
+void appendKey(std::string& out, const char (&key)[N])
+{
+    out.append(key, N - 1);
+}
+
 } // namespace
+
+void IndexRecord::appendJsonText(std::string& out) const
+{
+    const size_t start = out.size();
+    appendKey(out, "{\"id\":");
+    appendQuoted(out, id);
+    appendKey(out, ",\"kind\":");
+    appendQuoted(out, kind);
+    appendKey(out, ",\"title\":");
+    appendQuoted(out, title);
+    if (!aliases.isEmpty()) {
+        appendKey(out, ",\"aliases\":");
+        appendList(out, aliases);
+    }
+    appendKey(out, ",\"tags\":");
+    appendList(out, tags);
+    appendKey(out, ",\"pinned\":");
+    appendFlag(out, pinned);
+    appendKey(out, ",\"hidden\":");
+    appendFlag(out, hidden);
+    appendKey(out, ",\"has_np\":");
+    appendFlag(out, hasNp || hasWrap("np"));
+    if (npHint && !npHint->isEmpty()) {
+        appendKey(out, ",\"np_hint\":");
+        appendQuoted(out, *npHint);
+    }
+    appendKey(out, ",\"created\":");
+    appendNumber(out, createdMs);
+    appendKey(out, ",\"updated\":");
+    appendNumber(out, updatedMs);
+    appendKey(out, ",\"wraps\":");
+    bool ok = true;
+    if (wraps.is_object())
+        ok = appendValue(out, wraps);
+    else
+        out.append("{}", 2);
+    appendKey(out, ",\"trashed\":");
+    appendFlag(out, trashed);
+    auto put = [&out](const auto& key, const auto& value) {
+        if (!value)
+            return;
+        appendKey(out, key);
+        if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, QString>)
+            appendQuoted(out, *value);
+        else
+            appendNumber(out, *value);
+    };
+    put(",\"due_date\":", dueDateMs);
+    put(",\"reminder_minutes\":", reminderMinutesBefore);
+    put(",\"remind_at\":", remindAtMs);
+    put(",\"remind_fired\":", remindFiredMs);
+    put(",\"recurring_pattern\":", recurringPattern);
+    put(",\"recurring_end\":", recurringEndMs);
+    put(",\"recurring_days\":", recurringDays);
+    put(",\"task_status\":", taskStatus);
+    put(",\"task_priority\":", taskPriority);
+    put(",\"title_updated\":", titleUpdatedMs);
+    if (isDeck)
+        appendKey(out, ",\"is_deck\":true");
+    if (origin && !origin->isEmpty()) {
+        appendKey(out, ",\"origin\":");
+        appendQuoted(out, *origin);
+    }
+    out.push_back('}');
+    if (!ok) { // a wrap holds text that is not UTF-8: the library's writer reports it
+        out.resize(start);
+        out += toJson().dump();
+    }
+}
 
 ojson IndexRecord::toJson() const
 {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
 
 namespace zn {
 
@@ -42,6 +43,9 @@ struct IndexRecord {
 
     // Members in the stored order; optional members only when set.
     nlohmann::ordered_json toJson() const;
+    // Appends exactly the text of toJson().dump(), written directly without building the
+    // JSON value: the index file of 10,000 records is written with this.
+    void appendJsonText(std::string& out) const;
     // VaultError (type) for a missing required member or a member of the wrong type.
     static IndexRecord fromJson(const nlohmann::ordered_json& json);
 

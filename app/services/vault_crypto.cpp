@@ -12,7 +12,10 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace zn {
@@ -47,6 +50,8 @@ void checkKey(const SecretKey& key)
         fail(VaultError::Kind::argument, "AES-256-GCM key must be exactly 32 bytes");
 }
 
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 // Decoding table of the standard alphabet; 64 marks a character outside it.
 struct B64Table {
     unsigned char v[256];
@@ -54,36 +59,205 @@ struct B64Table {
     {
         for (int i = 0; i < 256; ++i)
             v[i] = 64;
-        const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         for (int i = 0; i < 64; ++i)
-            v[static_cast<unsigned char>(a[i])] = static_cast<unsigned char>(i);
+            v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
     }
 };
 constexpr B64Table kB64;
 
-void appendB64(QByteArray& out, QByteArrayView bytes)
+// The same per position in a group of four, its six bits already in place; a character
+// outside the alphabet sets bit 24. Four lookups and an OR decode a group.
+constexpr std::uint32_t kB64Bad = 1u << 24;
+struct B64GroupTable {
+    std::uint32_t v[4][256];
+    constexpr B64GroupTable() : v()
+    {
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 256; ++c)
+                v[k][c] = kB64.v[c] == 64 ? kB64Bad : std::uint32_t(kB64.v[c]) << (18 - 6 * k);
+    }
+};
+constexpr B64GroupTable kB64Group;
+
+// Two output characters for every twelve input bits.
+struct B64PairTable {
+    char16_t v[4096][2];
+    constexpr B64PairTable() : v()
+    {
+        for (int i = 0; i < 4096; ++i) {
+            v[i][0] = char16_t(kAlphabet[i >> 6]);
+            v[i][1] = char16_t(kAlphabet[i & 63]);
+        }
+    }
+};
+constexpr B64PairTable kB64Pairs;
+
+// Standard base64 with '=' padding, the text EVP_EncodeBlock gives; returns the end.
+char16_t* encodeB64(const unsigned char* in, size_t n, char16_t* out)
 {
-    if (bytes.isEmpty())
-        return;
-    const qsizetype pos = out.size();
-    out.resize(pos + (bytes.size() + 2) / 3 * 4 + 1);
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()) + pos, u8(bytes), int(bytes.size()));
-    out.resize(pos + written);
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3, out += 4) {
+        const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+        std::memcpy(out, kB64Pairs.v[v >> 12], 4);
+        std::memcpy(out + 2, kB64Pairs.v[v & 0xFFF], 4);
+    }
+    if (n - i == 1) {
+        const unsigned v = unsigned(in[i]) << 16;
+        out[0] = char16_t(kAlphabet[v >> 18]);
+        out[1] = char16_t(kAlphabet[(v >> 12) & 63]);
+        out[2] = out[3] = u'=';
+        out += 4;
+    } else if (n - i == 2) {
+        const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8;
+        out[0] = char16_t(kAlphabet[v >> 18]);
+        out[1] = char16_t(kAlphabet[(v >> 12) & 63]);
+        out[2] = char16_t(kAlphabet[(v >> 6) & 63]);
+        out[3] = u'=';
+        out += 4;
+    }
+    return out;
 }
 
-// The compact JSON an ordinary encoder gives: base64 needs no escaping.
-QString envelopeText(QByteArrayView nonce, const VaultCrypto::Sealed& sealed)
+char16_t* putText(char16_t* out, QStringView text)
 {
-    QByteArray out;
-    out.reserve(64 + (sealed.ct.size() + 2) / 3 * 4 + 1);
-    out += R"({"nonce":")";
-    appendB64(out, nonce);
-    out += R"(","mac":")";
-    appendB64(out, sealed.tag);
-    out += R"(","ct":")";
-    appendB64(out, sealed.ct);
-    out += R"("})";
-    return QString::fromLatin1(out);
+    std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    return out + text.size();
+}
+
+// Strict base64 read in pieces, so large texts decode straight into the cipher. Length and
+// padding are checked at construction, characters as they are decoded; only the
+// canonical encoding is accepted (unused low bits of the last character are zero).
+template <typename Ch>
+class B64Reader {
+public:
+    B64Reader(const Ch* s, qsizetype n) : _s(s), _n(n)
+    {
+        if (n % 4 != 0)
+            fail(VaultError::Kind::format, "Invalid base64 (length)");
+        if (n == 0)
+            return;
+        if (s[n - 1] == Ch('='))
+            ++_pad;
+        if (s[n - 2] == Ch('='))
+            ++_pad;
+        const qsizetype dataLen = n - _pad;
+        if ((_pad == 1 && (val(dataLen - 1) & 0x3)) || (_pad == 2 && (val(dataLen - 1) & 0xF)))
+            fail(VaultError::Kind::format, "Invalid base64 (padding)");
+        _full = _pad ? n - 4 : n;
+    }
+
+    qsizetype size() const { return _n / 4 * 3 - _pad; }
+    bool atEnd() const { return _pos >= _n; }
+
+    // Decodes into out (room for at least 3 bytes) and answers the count written.
+    qsizetype next(unsigned char* out, qsizetype room)
+    {
+        using U = std::make_unsigned_t<Ch>;
+        const qsizetype groups = std::min((_full - _pos) / 4, room / 3);
+        const Ch* s = _s + _pos;
+        unsigned char* o = out;
+        unsigned wide = 0;
+        std::uint32_t bad = 0;
+        for (qsizetype g = 0; g < groups; ++g, s += 4, o += 3) {
+            const unsigned a = U(s[0]), b = U(s[1]), c = U(s[2]), d = U(s[3]);
+            wide |= a | b | c | d;
+            const std::uint32_t v = kB64Group.v[0][a & 0xFF] | kB64Group.v[1][b & 0xFF] | kB64Group.v[2][c & 0xFF]
+                                    | kB64Group.v[3][d & 0xFF];
+            bad |= v;
+            o[0] = static_cast<unsigned char>(v >> 16);
+            o[1] = static_cast<unsigned char>(v >> 8);
+            o[2] = static_cast<unsigned char>(v);
+        }
+        _pos += groups * 4;
+        if (_pos == _full && _pad && room - (o - out) >= 3 - _pad) {
+            const qsizetype i = _n - 4;
+            const unsigned a = val(i), b = val(i + 1), c = _pad == 1 ? val(i + 2) : 0;
+            if ((a | b | c) & 64u)
+                bad |= kB64Bad;
+            const unsigned v = (a << 18) | (b << 12) | (c << 6);
+            *o++ = static_cast<unsigned char>(v >> 16);
+            if (_pad == 1)
+                *o++ = static_cast<unsigned char>(v >> 8);
+            _pos = _n;
+        }
+        if ((wide & ~0xFFu) || (bad & kB64Bad))
+            fail(VaultError::Kind::format, "Invalid base64 (character)");
+        return o - out;
+    }
+
+private:
+    unsigned val(qsizetype i) const
+    {
+        const auto c = static_cast<std::make_unsigned_t<Ch>>(_s[i]);
+        return c < 256 ? kB64.v[c] : 64u;
+    }
+
+    const Ch* _s;
+    qsizetype _n;
+    qsizetype _pad = 0;
+    qsizetype _full = 0;
+    qsizetype _pos = 0;
+};
+
+template <typename Ch>
+QByteArray b64decode(const Ch* s, qsizetype n)
+{
+    B64Reader<Ch> reader(s, n);
+    QByteArray out(reader.size(), Qt::Uninitialized);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    qsizetype pos = 0;
+    while (!reader.atEnd())
+        pos += reader.next(o + pos, out.size() - pos);
+    return out;
+}
+
+// Large texts are sealed and opened in pieces of this size: no whole-size ciphertext
+// buffer, and each piece is still in cache when it is encoded or decrypted.
+constexpr int kPiece = 3 * 8192;
+
+// The envelope in the compact JSON an ordinary encoder gives (base64 needs no escaping),
+// the ciphertext encoded into the text as it is produced.
+QString sealEnvelope(const SecretKey& key, QByteArrayView nonce, QByteArrayView plaintext)
+{
+    checkKey(key);
+    if (nonce.size() != VaultCrypto::kNonceLength)
+        fail(VaultError::Kind::argument, "Nonce must be exactly 12 bytes");
+    if (plaintext.size() > INT_MAX - 64)
+        fail(VaultError::Kind::argument, "Plaintext too large");
+    static constexpr QStringView kA = u"{\"nonce\":\"";
+    static constexpr QStringView kB = u"\",\"mac\":\"";
+    static constexpr QStringView kC = u"\",\"ct\":\"";
+    static constexpr QStringView kEnd = u"\"}";
+    const qsizetype ctChars = (plaintext.size() + 2) / 3 * 4;
+    QString out(kA.size() + 16 + kB.size() + 24 + kC.size() + ctChars + kEnd.size(), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    o = putText(o, kA);
+    o = encodeB64(u8(nonce), size_t(nonce.size()), o);
+    o = putText(o, kB);
+    char16_t* macAt = o;
+    o = putText(o + 24, kC);
+
+    CipherCtx c;
+    bool ok = c.ctx && EVP_EncryptInit_ex2(c.ctx, gcmCipher(), key.data(), u8(nonce), nullptr) == 1;
+    unsigned char piece[kPiece];
+    const unsigned char* in = u8(plaintext);
+    for (qsizetype pos = 0; ok && pos < plaintext.size();) {
+        const int len = int(std::min<qsizetype>(kPiece, plaintext.size() - pos));
+        int written = 0;
+        ok = EVP_EncryptUpdate(c.ctx, piece, &written, in + pos, len) == 1 && written == len;
+        if (ok)
+            o = encodeB64(piece, size_t(len), o);
+        pos += len;
+    }
+    unsigned char tag[VaultCrypto::kTagLength];
+    int fin = 0;
+    ok = ok && EVP_EncryptFinal_ex(c.ctx, piece, &fin) == 1 && fin == 0;
+    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, VaultCrypto::kTagLength, tag) == 1;
+    if (!ok)
+        fail(VaultError::Kind::state, "AES-256-GCM encryption failed");
+    encodeB64(tag, sizeof tag, macAt);
+    putText(o, kEnd);
+    return out;
 }
 
 struct EnvelopeParts {
@@ -91,9 +265,6 @@ struct EnvelopeParts {
     QByteArray mac;
     QByteArray ct;
 };
-
-template <typename Ch>
-QByteArray b64decode(const Ch* s, qsizetype n);
 
 struct CompactSpans {
     QStringView nonce, mac, ct;
@@ -142,16 +313,10 @@ QByteArray memberBytes(const ojson& obj, const char* name)
     return VaultCrypto::b64d(QByteArrayView(s.data(), qsizetype(s.size())));
 }
 
+// The other forms readers take: members in any order, white space, or base64 of the JSON.
 EnvelopeParts parseEnvelope(const QString& envelope)
 {
     EnvelopeParts parts;
-    CompactSpans spans;
-    if (compactSpans(envelope, spans)) {
-        parts.nonce = b64d16(spans.nonce);
-        parts.mac = b64d16(spans.mac);
-        parts.ct = b64d16(spans.ct);
-        return parts;
-    }
     const QByteArray utf8 = envelope.toUtf8();
     ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
     if (json.is_discarded()) {
@@ -172,6 +337,51 @@ EnvelopeParts parseEnvelope(const QString& envelope)
     parts.nonce = memberBytes(json, "nonce");
     parts.mac = memberBytes(json, "mac");
     return parts;
+}
+
+// The compact form, decoded and decrypted piece by piece into the plaintext buffer. Errors
+// come as from decoding everything first: a bad character anywhere is a format error, a
+// nonce or tag of the wrong length an authentication error.
+QByteArray openCompactEnvelope(const SecretKey& key, const CompactSpans& spans)
+{
+    const QByteArray nonce = b64d16(spans.nonce);
+    const QByteArray tag = b64d16(spans.mac);
+    B64Reader<char16_t> ct(spans.ct.utf16(), spans.ct.size());
+    unsigned char piece[kPiece];
+    if (nonce.size() != VaultCrypto::kNonceLength || tag.size() != VaultCrypto::kTagLength) {
+        while (!ct.atEnd())
+            ct.next(piece, kPiece);
+        fail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
+    }
+    if (ct.size() > INT_MAX - 64)
+        fail(VaultError::Kind::argument, "Ciphertext too large");
+    QByteArray out(ct.size(), Qt::Uninitialized);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    CipherCtx c;
+    bool ok = c.ctx && EVP_DecryptInit_ex2(c.ctx, gcmCipher(), key.data(), u8(nonce), nullptr) == 1;
+    qsizetype pos = 0;
+    try {
+        while (ok && !ct.atEnd()) {
+            const qsizetype n = ct.next(piece, kPiece);
+            int written = 0;
+            ok = EVP_DecryptUpdate(c.ctx, o + pos, &written, piece, int(n)) == 1;
+            pos += written;
+        }
+    } catch (...) {
+        VaultCrypto::wipe(out);
+        throw;
+    }
+    ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, VaultCrypto::kTagLength, const_cast<char*>(tag.data())) == 1;
+    if (!ok) {
+        VaultCrypto::wipe(out);
+        fail(VaultError::Kind::state, "AES-256-GCM decryption failed");
+    }
+    int fin = 0;
+    if (EVP_DecryptFinal_ex(c.ctx, o + pos, &fin) != 1) {
+        VaultCrypto::wipe(out);
+        fail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
+    }
+    return out;
 }
 
 QString decodeUtf8Strict(const QByteArray& bytes)
@@ -297,57 +507,6 @@ bool MkKdfParams::iterationsInBounds() const
 
 // ---- encoding, hashing ----
 
-namespace {
-
-template <typename Ch>
-QByteArray b64decode(const Ch* s, qsizetype n)
-{
-    auto val = [s](qsizetype i) -> unsigned {
-        const auto c = static_cast<std::make_unsigned_t<Ch>>(s[i]);
-        return c < 256 ? kB64.v[c] : 64u;
-    };
-    if (n % 4 != 0)
-        fail(VaultError::Kind::format, "Invalid base64 (length)");
-    if (n == 0)
-        return {};
-    qsizetype pad = 0;
-    if (s[n - 1] == Ch('='))
-        ++pad;
-    if (s[n - 2] == Ch('='))
-        ++pad;
-    const qsizetype dataLen = n - pad;
-    // Only the canonical encoding is accepted: unused low bits of the last character are zero.
-    if ((pad == 1 && (val(dataLen - 1) & 0x3)) || (pad == 2 && (val(dataLen - 1) & 0xF)))
-        fail(VaultError::Kind::format, "Invalid base64 (padding)");
-    QByteArray out(n / 4 * 3 - pad, Qt::Uninitialized);
-    auto* o = reinterpret_cast<unsigned char*>(out.data());
-    qsizetype oi = 0;
-    const qsizetype full = pad ? n - 4 : n;
-    unsigned bad = 0;
-    for (qsizetype i = 0; i < full; i += 4) {
-        const unsigned a = val(i), b = val(i + 1), c = val(i + 2), d = val(i + 3);
-        bad |= a | b | c | d;
-        const unsigned v = (a << 18) | (b << 12) | (c << 6) | d;
-        o[oi++] = static_cast<unsigned char>(v >> 16);
-        o[oi++] = static_cast<unsigned char>(v >> 8);
-        o[oi++] = static_cast<unsigned char>(v);
-    }
-    if (pad) {
-        const qsizetype i = n - 4;
-        const unsigned a = val(i), b = val(i + 1), c = pad == 1 ? val(i + 2) : 0;
-        bad |= a | b | c;
-        const unsigned v = (a << 18) | (b << 12) | (c << 6);
-        o[oi++] = static_cast<unsigned char>(v >> 16);
-        if (pad == 1)
-            o[oi++] = static_cast<unsigned char>(v >> 8);
-    }
-    // Any character outside the alphabet has the value 64, which sets bit 6.
-    if (bad & 64u)
-        fail(VaultError::Kind::format, "Invalid base64 (character)");
-    return out;
-}
-
-} // namespace
 
 QByteArray VaultCrypto::b64d(QByteArrayView text)
 {
@@ -356,17 +515,16 @@ QByteArray VaultCrypto::b64d(QByteArrayView text)
 
 QByteArray VaultCrypto::b64d(const QString& text)
 {
-    return b64d(QByteArrayView(text.toLatin1()));
+    return b64decode(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
 }
 
 QString VaultCrypto::b64e(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
-    QByteArray out((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), u8(bytes), int(bytes.size()));
-    out.truncate(written);
-    return QString::fromLatin1(out);
+    QString out((bytes.size() + 2) / 3 * 4, Qt::Uninitialized);
+    encodeB64(u8(bytes), size_t(bytes.size()), reinterpret_cast<char16_t*>(out.data()));
+    return out;
 }
 
 QByteArray VaultCrypto::randBytes(int count)
@@ -504,7 +662,7 @@ QString VaultCrypto::encryptBytesWithDek(const SecretKey& key, QByteArrayView by
 {
     checkKey(key);
     const QByteArray nonce = randBytes(kNonceLength);
-    return envelopeText(nonce, aesGcmEncrypt(key, nonce, bytes));
+    return sealEnvelope(key, nonce, bytes);
 }
 
 QString VaultCrypto::encryptTextWithDek(const SecretKey& key, const QString& text)
@@ -518,6 +676,9 @@ QString VaultCrypto::encryptTextWithDek(const SecretKey& key, const QString& tex
 QByteArray VaultCrypto::decryptBytesWithDek(const SecretKey& key, const QString& envelope)
 {
     checkKey(key);
+    CompactSpans spans;
+    if (compactSpans(envelope, spans))
+        return openCompactEnvelope(key, spans);
     const EnvelopeParts parts = parseEnvelope(envelope);
     return aesGcmDecrypt(key, parts.nonce, parts.ct, parts.mac);
 }
@@ -544,7 +705,7 @@ QString VaultCrypto::encryptTextWithDekDeterministic(const SecretKey& key, const
 {
     QByteArray utf8 = text.toUtf8();
     const QByteArray nonce = deterministicNonce(key, utf8);
-    QString out = envelopeText(nonce, aesGcmEncrypt(key, nonce, utf8));
+    QString out = sealEnvelope(key, nonce, utf8);
     wipe(utf8);
     return out;
 }
@@ -553,7 +714,7 @@ QString VaultCrypto::encryptBytesWithDekDeterministic(const SecretKey& key, QByt
 {
     if (fixedNonce.size() != kNonceLength)
         fail(VaultError::Kind::argument, "fixedNonce must be exactly 12 bytes");
-    return envelopeText(fixedNonce, aesGcmEncrypt(key, fixedNonce, bytes));
+    return sealEnvelope(key, fixedNonce, bytes);
 }
 
 // ---- key wraps and derivation ----

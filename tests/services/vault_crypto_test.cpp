@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 using namespace zn;
 using ojson = nlohmann::ordered_json;
@@ -235,4 +236,59 @@ TEST(VaultCryptoRecords, StrictBase64)
     EXPECT_EQ(VaultCrypto::b64d(QStringLiteral("aGVsbG8=")), QByteArray("hello"));
     for (const char* bad : {"aGVsbG8", "aGVsbG9=", "aGV-bG8=", "aGVs bG8=", "aGVsbG8==", "=aGVsbG8"})
         EXPECT_EQ(kindOf([&] { VaultCrypto::b64d(QString::fromLatin1(bad)); }), VaultError::Kind::format) << bad;
+}
+
+TEST(VaultCryptoRecords, Base64AgreesWithOpenSslAtEveryLengthAndPieceEdge)
+{
+    std::vector<int> sizes;
+    for (int n = 0; n < 70; ++n)
+        sizes.push_back(n);
+    for (int edge : {3 * 8192, 2 * 3 * 8192}) // large texts are handled in pieces of 24 KiB
+        for (int d = -4; d <= 4; ++d)
+            sizes.push_back(edge + d);
+    for (int n : sizes) {
+        const QByteArray bytes = VaultCrypto::randBytes(n);
+        QByteArray expected((n + 2) / 3 * 4 + 1, Qt::Uninitialized);
+        expected.truncate(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(expected.data()),
+                                          reinterpret_cast<const unsigned char*>(bytes.constData()), n));
+        const QString encoded = VaultCrypto::b64e(bytes);
+        ASSERT_EQ(encoded, QString::fromLatin1(expected)) << n;
+        EXPECT_EQ(VaultCrypto::b64d(encoded), bytes) << n;
+        EXPECT_EQ(VaultCrypto::b64d(QByteArrayView(expected)), bytes) << n;
+    }
+    // A character outside the alphabet is refused wherever it stands, also beyond Latin-1.
+    QString text = VaultCrypto::b64e(VaultCrypto::randBytes(3 * 8192 * 2));
+    for (qsizetype at : {qsizetype(0), qsizetype(5), text.size() / 2, text.size() - 1}) {
+        for (char16_t bad : {u'*', u'\u0141', u'\u4e00'}) {
+            QString damaged = text;
+            damaged[at] = QChar(bad);
+            EXPECT_EQ(kindOf([&] { VaultCrypto::b64d(damaged); }), VaultError::Kind::format) << at;
+        }
+    }
+}
+
+TEST(VaultEnvelope, LargeEnvelopesAreTheBareCipherAndBase64)
+{
+    const SecretKey key = keyOf('k');
+    const QByteArray nonce = VaultCrypto::randBytes(12);
+    for (int n : {0, 1, 3 * 8192 - 1, 3 * 8192, 3 * 8192 + 1, 200000}) {
+        const QByteArray plain = VaultCrypto::randBytes(n);
+        const VaultCrypto::Sealed sealed = VaultCrypto::aesGcmEncrypt(key, nonce, plain);
+        const QString expected = QStringLiteral(R"({"nonce":"%1","mac":"%2","ct":"%3"})")
+                                     .arg(QString::fromLatin1(nonce.toBase64()), QString::fromLatin1(sealed.tag.toBase64()),
+                                          QString::fromLatin1(sealed.ct.toBase64()));
+        const QString env = VaultCrypto::encryptBytesWithDekDeterministic(key, plain, nonce);
+        ASSERT_EQ(env, expected) << n;
+        EXPECT_EQ(VaultCrypto::decryptBytesWithDek(key, env), plain) << n;
+        if (n < 100) // the damage checks below need a longer ciphertext
+            continue;
+        // Damage past the first piece still fails as a whole: no plaintext comes back.
+        QString flipped = env;
+        const qsizetype at = env.size() - 10;
+        flipped[at] = flipped[at] == u'A' ? u'B' : u'A';
+        EXPECT_EQ(kindOf([&] { VaultCrypto::decryptBytesWithDek(key, flipped); }), VaultError::Kind::authentication) << n;
+        QString badChar = env;
+        badChar[at] = u'*';
+        EXPECT_EQ(kindOf([&] { VaultCrypto::decryptBytesWithDek(key, badChar); }), VaultError::Kind::format) << n;
+    }
 }
