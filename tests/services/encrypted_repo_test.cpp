@@ -11,54 +11,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <exception>
 #include <gtest/gtest.h>
 
 using namespace zn;
 using ojson = nlohmann::ordered_json;
+using zn::test::runTask;
 
 namespace {
 
-// test::runTask never returns when the task throws; this runs it and rethrows instead.
-template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> captureOutcome(QCoro::Task<T> task)
-{
-    try {
-        T value = co_await task;
-        co_return std::make_pair(std::optional<T>(std::move(value)), std::exception_ptr());
-    } catch (...) {
-        co_return std::make_pair(std::optional<T>(), std::current_exception());
-    }
-}
-
-struct VoidOutcome {
-    std::exception_ptr error;
-};
-
-inline QCoro::Task<VoidOutcome> captureOutcome(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        co_return VoidOutcome{std::current_exception()};
-    }
-    co_return VoidOutcome{};
-}
-
-template <typename T>
-T run(QCoro::Task<T>&& task)
-{
-    auto outcome = zn::test::runTask(captureOutcome(std::move(task)));
-    if (outcome.second)
-        std::rethrow_exception(outcome.second);
-    return std::move(*outcome.first);
-}
-
-inline void run(QCoro::Task<void>&& task)
-{
-    if (std::exception_ptr error = zn::test::runTask(captureOutcome(std::move(task))).error)
-        std::rethrow_exception(error);
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -152,7 +112,7 @@ protected:
     {
         answers = {password};
         auto repo = makeRepo();
-        run(repo->init(root()));
+        runTask(repo->init(root()));
         return repo;
     }
 
@@ -160,7 +120,7 @@ protected:
     {
         answers = {password};
         auto repo = makeRepo();
-        return codeOf([&] { run(repo->init(root())); });
+        return codeOf([&] { runTask(repo->init(root())); });
     }
 
     // A cheap vault holding the given records, closed again.
@@ -170,7 +130,7 @@ protected:
         auto repo = open(password);
         for (const QString& id : ids)
             repo->insertIndexRecord(recordNamed(id));
-        run(repo->saveIndexPublic());
+        runTask(repo->saveIndexPublic());
     }
 
     static QStringList idsOf(const QList<EncryptedRepo::RecordPtr>& records)
@@ -214,7 +174,7 @@ TEST_F(VaultTest, CreateLockAndUnlockWithRightAndWrongPassword)
     prompts.clear();
     auto repo = open(QStringLiteral("right"));
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Enter vault password to unlock")});
-    EXPECT_EQ(idsOf(run(repo->list())), (QStringList{QStringLiteral("n2"), QStringLiteral("n1")}));
+    EXPECT_EQ(idsOf(runTask(repo->list())), (QStringList{QStringLiteral("n2"), QStringLiteral("n1")}));
     repo.reset(); // locking drops the instance
 
     EXPECT_EQ(openError(QStringLiteral("wrong")), QStringLiteral("password_incorrect"));
@@ -226,15 +186,15 @@ TEST_F(VaultTest, CreateLockAndUnlockWithRightAndWrongPassword)
 TEST_F(VaultTest, LockedRepositoryRefusesMasterKeyWork)
 {
     auto repo = makeRepo();
-    EXPECT_EQ(codeOf([&] { run(repo->encryptWithMk(QStringLiteral("x"))); }), QStringLiteral("locked"));
-    EXPECT_FALSE(run(repo->decryptWithMk(QStringLiteral("x"))).has_value());
-    EXPECT_TRUE(run(repo->list()).isEmpty()); // asks, gets nothing, never fails
+    EXPECT_EQ(codeOf([&] { runTask(repo->encryptWithMk(QStringLiteral("x"))); }), QStringLiteral("locked"));
+    EXPECT_FALSE(runTask(repo->decryptWithMk(QStringLiteral("x"))).has_value());
+    EXPECT_TRUE(runTask(repo->list()).isEmpty()); // asks, gets nothing, never fails
 
     writeCheapKeyFile();
     repo = open(QStringLiteral("pw"));
-    const QString env = run(repo->encryptWithMk(QStringLiteral("chat")));
-    EXPECT_EQ(run(repo->decryptWithMk(env)), std::optional<QString>(QStringLiteral("chat")));
-    EXPECT_FALSE(run(repo->decryptWithMk(env.left(env.size() - 3) + QStringLiteral("\"}"))).has_value());
+    const QString env = runTask(repo->encryptWithMk(QStringLiteral("chat")));
+    EXPECT_EQ(runTask(repo->decryptWithMk(env)), std::optional<QString>(QStringLiteral("chat")));
+    EXPECT_FALSE(runTask(repo->decryptWithMk(env.left(env.size() - 3) + QStringLiteral("\"}"))).has_value());
 }
 
 TEST_F(VaultTest, IterationCountsOutsideBoundsAreRefusedBeforeThePrompt)
@@ -260,7 +220,7 @@ TEST_F(VaultTest, MissingIndexTakesNoPasswordUnlessTheVaultIsBrandNew)
     createVault({QStringLiteral("n1")});
     writeAll(at(QStringLiteral("notes/n1.json.enc")), "{}");
     auto repo = open(QStringLiteral("right"));
-    run(repo->saveIndexPublic()); // leaves a snapshot of the first index
+    runTask(repo->saveIndexPublic()); // leaves a snapshot of the first index
     repo.reset();
     QFile::remove(at(QStringLiteral("index.json.enc")));
 
@@ -271,14 +231,14 @@ TEST_F(VaultTest, MissingIndexTakesNoPasswordUnlessTheVaultIsBrandNew)
 
     // The refused instance can restore the index from a snapshot, with proof.
     repo = makeRepo();
-    EXPECT_THROW(run(repo->init(root())), VaultError);
+    EXPECT_THROW(runTask(repo->init(root())), VaultError);
     answers = {QStringLiteral("wrong")};
-    EXPECT_FALSE(run(repo->recoverIndexFromSnapshot()));
+    EXPECT_FALSE(runTask(repo->recoverIndexFromSnapshot()));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("index.json.enc"))));
     answers = {QStringLiteral("right")};
-    EXPECT_TRUE(run(repo->recoverIndexFromSnapshot()));
+    EXPECT_TRUE(runTask(repo->recoverIndexFromSnapshot()));
     repo.reset();
-    EXPECT_EQ(idsOf(run(open(QStringLiteral("right"))->list())), QStringList{QStringLiteral("n1")});
+    EXPECT_EQ(idsOf(runTask(open(QStringLiteral("right"))->list())), QStringList{QStringLiteral("n1")});
 }
 
 TEST_F(VaultTest, TamperedKeyFileIsRestoredFromTheSealOnlyAfterProof)
@@ -294,9 +254,9 @@ TEST_F(VaultTest, TamperedKeyFileIsRestoredFromTheSealOnlyAfterProof)
         SCOPED_TRACE(keychainHasFingerprint);
         writeAll(at(QStringLiteral("mk.json")), tampered);
         if (keychainHasFingerprint)
-            run(store.write(VaultKeychain::mkFpKeyFor(vaultId), VaultCrypto::sha256Hex(good)));
+            runTask(store.write(VaultKeychain::mkFpKeyFor(vaultId), VaultCrypto::sha256Hex(good)));
         else
-            run(store.remove(VaultKeychain::mkFpKeyFor(vaultId)));
+            runTask(store.remove(VaultKeychain::mkFpKeyFor(vaultId)));
 
         // A wrong password proves nothing: the key file is left as it is.
         EXPECT_EQ(openError(QStringLiteral("wrong")), QStringLiteral("password_incorrect"));
@@ -304,7 +264,7 @@ TEST_F(VaultTest, TamperedKeyFileIsRestoredFromTheSealOnlyAfterProof)
 
         auto repo = open(QStringLiteral("right"));
         EXPECT_EQ(readAll(at(QStringLiteral("mk.json"))), good);
-        EXPECT_EQ(idsOf(run(repo->list())), QStringList{QStringLiteral("n1")});
+        EXPECT_EQ(idsOf(runTask(repo->list())), QStringList{QStringLiteral("n1")});
     }
 }
 
@@ -336,7 +296,7 @@ TEST_F(VaultTest, OlderPlainIndexIsProvedThenEncrypted)
     EXPECT_EQ(readAll(at(QStringLiteral("index.json.enc"))), plain);
 
     auto repo = open(QStringLiteral("right"));
-    EXPECT_EQ(idsOf(run(repo->list())), QStringList{QStringLiteral("old")});
+    EXPECT_EQ(idsOf(runTask(repo->list())), QStringList{QStringLiteral("old")});
     const QString stored = QString::fromUtf8(readAll(at(QStringLiteral("index.json.enc"))));
     EXPECT_TRUE(VaultCrypto::looksLikeEnvelope(stored));
     // The plain index is not kept as a snapshot.
@@ -383,7 +343,7 @@ TEST_F(VaultTest, DamagedIndexIsRecoveredFromNewestGoodSnapshot)
     for (const char* name : {"20240101-000000.enc", "20240102-000000.enc", "20240103-000000.enc"}) {
         ids.prepend(QString::fromLatin1(name).left(8));
         repo->insertIndexRecord(recordNamed(ids.first()));
-        run(repo->saveIndexPublic());
+        runTask(repo->saveIndexPublic());
         writeAll(snaps + QLatin1String(name), readAll(index));
         setAge(snaps + QLatin1String(name), age);
         age -= 3600;
@@ -407,19 +367,19 @@ TEST_F(VaultTest, DamagedIndexIsRecoveredFromNewestGoodSnapshot)
 
     repo = makeRepo();
     answers = {QStringLiteral("right")};
-    EXPECT_THROW(run(repo->init(root())), VaultError);
+    EXPECT_THROW(runTask(repo->init(root())), VaultError);
     answers = {QStringLiteral("right")};
-    EXPECT_TRUE(run(repo->recoverIndexFromSnapshot()));
+    EXPECT_TRUE(runTask(repo->recoverIndexFromSnapshot()));
     EXPECT_TRUE(repo->isUnlocked());
     EXPECT_EQ(readAll(index), readAll(snaps + QStringLiteral("20240102-000000.enc")));
-    EXPECT_EQ(idsOf(run(repo->list())), (QStringList{QStringLiteral("20240102"), QStringLiteral("20240101")}));
+    EXPECT_EQ(idsOf(runTask(repo->list())), (QStringList{QStringLiteral("20240102"), QStringLiteral("20240101")}));
     EXPECT_TRUE(QFileInfo::exists(snaps + QStringLiteral("readme.txt")));
 
     // Nothing to recover from: false, and the index is left alone.
     QDir(snaps).removeRecursively();
     QDir().mkpath(snaps);
     const QByteArray current = readAll(index);
-    EXPECT_FALSE(run(repo->recoverIndexFromSnapshot()));
+    EXPECT_FALSE(runTask(repo->recoverIndexFromSnapshot()));
     EXPECT_EQ(readAll(index), current);
 }
 
@@ -429,7 +389,7 @@ TEST_F(VaultTest, SnapshotsKeepTheTenNewestWithinThirtyDays)
     auto repo = open(QStringLiteral("pw"));
     const QString snaps = at(QStringLiteral(".keyguard/index_snapshots/"));
     EXPECT_TRUE(QDir(snaps).isEmpty()); // the first save of a new vault takes none
-    run(repo->saveIndexPublic());
+    runTask(repo->saveIndexPublic());
     EXPECT_EQ(QDir(snaps).entryList(QDir::Files).size(), 1);
 
     for (int i = 1; i <= 12; ++i) {
@@ -442,7 +402,7 @@ TEST_F(VaultTest, SnapshotsKeepTheTenNewestWithinThirtyDays)
     writeAll(snaps + QStringLiteral("keep.txt"), "x");
     setAge(snaps + QStringLiteral("keep.txt"), 90LL * 24 * 3600);
 
-    run(repo->saveIndexPublic());
+    runTask(repo->saveIndexPublic());
     const QStringList left = QDir(snaps).entryList(QDir::Files, QDir::Time);
     EXPECT_EQ(left.filter(QStringLiteral(".enc")).size(), 10);
     EXPECT_FALSE(left.contains(QStringLiteral("old.enc")));
@@ -454,7 +414,7 @@ TEST_F(VaultTest, SnapshotsKeepTheTenNewestWithinThirtyDays)
     // Older than 30 days goes even when fewer than ten remain.
     for (const QString& n : QDir(snaps).entryList({QStringLiteral("*.enc")}, QDir::Files))
         setAge(snaps + n, 40LL * 24 * 3600);
-    run(repo->saveIndexPublic());
+    runTask(repo->saveIndexPublic());
     EXPECT_EQ(QDir(snaps).entryList({QStringLiteral("*.enc")}, QDir::Files).size(), 1);
 }
 
@@ -463,8 +423,8 @@ TEST_F(VaultTest, PendingInsertSurvivesAReloadAndIsSaved)
     createVault({QStringLiteral("n1")});
     auto repo = open(QStringLiteral("right"));
     repo->insertIndexRecord(recordNamed(QStringLiteral("fresh-note-id")));
-    EXPECT_FALSE(run(repo->hasIndexRecord(QStringLiteral("unknown")))); // reloads from disk
-    EXPECT_EQ(idsOf(run(repo->list())), (QStringList{QStringLiteral("fresh-note-id"), QStringLiteral("n1")}));
+    EXPECT_FALSE(runTask(repo->hasIndexRecord(QStringLiteral("unknown")))); // reloads from disk
+    EXPECT_EQ(idsOf(runTask(repo->list())), (QStringList{QStringLiteral("fresh-note-id"), QStringLiteral("n1")}));
 
     // The load scheduled a save of its own.
     QDeadlineTimer deadline(5000);
@@ -490,15 +450,15 @@ TEST_F(VaultTest, RecordUpdatesStampTimesAndClampCreationDates)
     EncryptedRepo repo(
         [this](const QString&) -> QCoro::Task<std::optional<QString>> { co_return answers.isEmpty() ? std::nullopt : answers.takeFirst(); },
         [this](QString p, QString t) { return files.writeAtomic(p, t); }, options);
-    run(repo.init(root()));
+    runTask(repo.init(root()));
 
-    run(repo.batchUpdateMeta({{QStringLiteral("a"), [](IndexRecord& r) { r.pinned = true; }},
+    runTask(repo.batchUpdateMeta({{QStringLiteral("a"), [](IndexRecord& r) { r.pinned = true; }},
                                         {QStringLiteral("zz"), [](IndexRecord& r) { r.pinned = true; }}},
                                        true));
-    auto records = run(repo.list());
+    auto records = runTask(repo.list());
     EXPECT_TRUE(records[1]->pinned);
     EXPECT_EQ(records[1]->updatedMs, 1000);
-    run(repo.updateIndexMeta(QStringLiteral("b"), [](IndexRecord& r) { r.title = QStringLiteral("B"); }));
+    runTask(repo.updateIndexMeta(QStringLiteral("b"), [](IndexRecord& r) { r.title = QStringLiteral("B"); }));
     EXPECT_EQ(records[0]->updatedMs, 5000);
 
     const qint64 withTime = QDateTime(QDate(2020, 5, 1), QTime(14, 30, 5, 250), Qt::LocalTime).toMSecsSinceEpoch();
@@ -514,9 +474,9 @@ TEST_F(VaultTest, RecordUpdatesStampTimesAndClampCreationDates)
     };
     for (const Case& c : cases) {
         records[0]->createdMs = c.created;
-        run(repo.updateCreatedMs(QStringLiteral("b"), c.date));
+        runTask(repo.updateCreatedMs(QStringLiteral("b"), c.date));
         EXPECT_EQ(records[0]->createdMs, c.expected.toMSecsSinceEpoch()) << c.date.toString().toStdString();
     }
-    EXPECT_EQ(codeOf([&] { run(repo.updateCreatedMs(QStringLiteral("none"), QDate(2020, 1, 1))); }),
+    EXPECT_EQ(codeOf([&] { runTask(repo.updateCreatedMs(QStringLiteral("none"), QDate(2020, 1, 1))); }),
               QStringLiteral("missing_record"));
 }

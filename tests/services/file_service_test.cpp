@@ -6,53 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <exception>
 #include <gtest/gtest.h>
 
 using namespace zn;
+using zn::test::runTask;
 
 namespace {
 
-// test::runTask never returns when the task throws; this runs it and rethrows instead.
-template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> captureOutcome(QCoro::Task<T> task)
-{
-    try {
-        T value = co_await task;
-        co_return std::make_pair(std::optional<T>(std::move(value)), std::exception_ptr());
-    } catch (...) {
-        co_return std::make_pair(std::optional<T>(), std::current_exception());
-    }
-}
-
-struct VoidOutcome {
-    std::exception_ptr error;
-};
-
-inline QCoro::Task<VoidOutcome> captureOutcome(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        co_return VoidOutcome{std::current_exception()};
-    }
-    co_return VoidOutcome{};
-}
-
-template <typename T>
-T run(QCoro::Task<T>&& task)
-{
-    auto outcome = zn::test::runTask(captureOutcome(std::move(task)));
-    if (outcome.second)
-        std::rethrow_exception(outcome.second);
-    return std::move(*outcome.first);
-}
-
-inline void run(QCoro::Task<void>&& task)
-{
-    if (std::exception_ptr error = zn::test::runTask(captureOutcome(std::move(task))).error)
-        std::rethrow_exception(error);
-}
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -92,12 +52,12 @@ TEST(FileService, WritesToOnePathCompleteInCallOrder)
     QTemporaryDir tmp;
     FileService files;
     const QString path = tmp.filePath(QStringLiteral("sub/dir/file.json"));
-    EXPECT_EQ(run(writeThree(files, path)),
+    EXPECT_EQ(runTask(writeThree(files, path)),
               (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
     EXPECT_EQ(readAll(path), QByteArray("third"));
     // No temporary sibling is left behind.
     EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("sub/dir"))).entryList(QDir::Files), QStringList{QStringLiteral("file.json")});
-    run(files.writeAtomic(path, QStringLiteral("中文 ✓")));
+    runTask(files.writeAtomic(path, QStringLiteral("中文 ✓")));
     EXPECT_EQ(QString::fromUtf8(readAll(path)), QStringLiteral("中文 ✓"));
 }
 
@@ -109,7 +69,7 @@ TEST(FileService, FirstWriteRemovesOnlyStaleTemporarySiblings)
     makeFileAged(path + QStringLiteral(".123-456.tmp"), 7 * 3600);
     makeFileAged(path + QStringLiteral(".123-789.tmp"), 5 * 3600);
     makeFileAged(tmp.filePath(QStringLiteral("other.json.enc.1-2.tmp")), 7 * 3600);
-    run(files.writeAtomic(path, QStringLiteral("x")));
+    runTask(files.writeAtomic(path, QStringLiteral("x")));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".123-456.tmp")));
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".123-789.tmp")));
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("other.json.enc.1-2.tmp"))));
@@ -123,9 +83,9 @@ TEST(FileService, FailedWriteReachesTheCallerAndDoesNotBlockTheNext)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     // The parent "folder" is a file: the write fails.
-    EXPECT_THROW(run(files.writeAtomic(tmp.filePath(QStringLiteral("blocker/x")), QStringLiteral("a"))), VaultError);
+    EXPECT_THROW(runTask(files.writeAtomic(tmp.filePath(QStringLiteral("blocker/x")), QStringLiteral("a"))), VaultError);
     const QString ok = tmp.filePath(QStringLiteral("ok"));
-    run(files.writeAtomic(ok, QStringLiteral("b")));
+    runTask(files.writeAtomic(ok, QStringLiteral("b")));
     EXPECT_EQ(readAll(ok), QByteArray("b"));
     EXPECT_THROW(files.repo(), VaultError);
 }

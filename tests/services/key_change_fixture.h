@@ -2,88 +2,23 @@
 // A vault in a temporary folder for the key-change, hygiene and migration tests: opened
 // with cheap key derivations, notes made straight from the crypto primitives, and the
 // helpers to run repository tasks and read the error code they fail with.
-#include "core/in_memory_credential_store.h"
-#include "core/vault_keychain.h"
-#include "services/encrypted_repo.h"
-#include "services/file_service.h"
-#include "support/test_support.h"
+#include "vault_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <exception>
 #include <gtest/gtest.h>
 
 namespace zn::test::keys {
 
+// The shared vault helpers under the names these tests use.
 template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> capture(QCoro::Task<T> task)
-{
-    try {
-        T value = co_await task;
-        co_return std::make_pair(std::optional<T>(std::move(value)), std::exception_ptr());
-    } catch (...) {
-        co_return std::make_pair(std::optional<T>(), std::current_exception());
-    }
-}
-
-struct VoidOutcome {
-    std::exception_ptr error;
-};
-
-inline QCoro::Task<VoidOutcome> captureVoid(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        co_return VoidOutcome{std::current_exception()};
-    }
-    co_return VoidOutcome{};
-}
-
-template <typename T>
-T run(QCoro::Task<T>&& task)
-{
-    auto outcome = runTask(capture(std::move(task)));
-    if (outcome.second)
-        std::rethrow_exception(outcome.second);
-    return std::move(*outcome.first);
-}
-
-inline void run(QCoro::Task<void>&& task)
-{
-    if (std::exception_ptr error = runTask(captureVoid(std::move(task))).error)
-        std::rethrow_exception(error);
-}
-
-// The code of the VaultError the call fails with (its message when it has none).
-inline QString failureOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const VaultError& e) {
-        return e.code().isEmpty() ? e.message() : e.code();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("<no error>");
-}
-
-inline QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
+T run(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
+using zn::test::failureOf;
+inline QByteArray bytesOf(const QString& path) { return fileBytes(path); }
+inline void put(const QString& path, const QByteArray& bytes) { putFile(path, bytes); }
 
 constexpr qint64 kCheapIterations = VaultCrypto::kMinIterations;
 
@@ -102,11 +37,8 @@ struct KeyVault {
     // A new vault (cheap key file) when the folder has no key file yet.
     static void makeKeyFile(const QString& root)
     {
-        if (QFileInfo::exists(root + QStringLiteral("/mk.json")))
-            return;
-        MkKdfParams p = MkKdfParams::newDefault();
-        p.iter = kCheapIterations;
-        put(root + QStringLiteral("/mk.json"), QByteArray::fromStdString(p.toJson().dump()));
+        if (!QFileInfo::exists(root + QStringLiteral("/mk.json")))
+            putCheapKeyFile(root);
     }
 
     // Opens with the password; VaultError when it does not open.

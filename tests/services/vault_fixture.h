@@ -12,51 +12,13 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
-#include <exception>
 #include <gtest/gtest.h>
 
 namespace zn::test {
 
+// Runs a task to its end; its failure reaches the caller.
 template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> vaultCapture(QCoro::Task<T> task)
-{
-    try {
-        T value = co_await task;
-        co_return std::make_pair(std::optional<T>(std::move(value)), std::exception_ptr());
-    } catch (...) {
-        co_return std::make_pair(std::optional<T>(), std::current_exception());
-    }
-}
-
-struct VaultVoidOutcome {
-    std::exception_ptr error;
-};
-
-inline QCoro::Task<VaultVoidOutcome> vaultCaptureVoid(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        co_return VaultVoidOutcome{std::current_exception()};
-    }
-    co_return VaultVoidOutcome{};
-}
-
-// Runs a task to its end and rethrows its failure (runTask alone would hang on one).
-template <typename T>
-T must(QCoro::Task<T>&& task)
-{
-    auto outcome = runTask(vaultCapture(std::move(task)));
-    if (outcome.second)
-        std::rethrow_exception(outcome.second);
-    return std::move(*outcome.first);
-}
-
-inline void must(QCoro::Task<void>&& task)
-{
-    if (std::exception_ptr error = runTask(vaultCaptureVoid(std::move(task))).error)
-        std::rethrow_exception(error);
-}
+T must(QCoro::Task<T>&& task) { return runTask(std::move(task)); }
 
 // The code of the VaultError a call fails with (its message when it has no code).
 inline QString failureOf(const std::function<void()>& fn)
@@ -109,6 +71,14 @@ inline QMap<QString, QByteArray> treeOf(const QString& root)
     return out;
 }
 
+// A new vault's key file at the lowest accepted iteration count: cheap derivations.
+inline void putCheapKeyFile(const QString& root)
+{
+    MkKdfParams p = MkKdfParams::newDefault();
+    p.iter = VaultCrypto::kMinIterations;
+    putFile(root + QStringLiteral("/mk.json"), QByteArray::fromStdString(p.toJson().dump()));
+}
+
 class VaultFixture : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
@@ -124,9 +94,7 @@ protected:
 
     void SetUp() override
     {
-        MkKdfParams p = MkKdfParams::newDefault();
-        p.iter = VaultCrypto::kMinIterations; // cheap derivations
-        putFile(at(QStringLiteral("mk.json")), QByteArray::fromStdString(p.toJson().dump()));
+        putCheapKeyFile(root());
         repo = openRepo();
     }
 
