@@ -3,9 +3,9 @@
 #include "core/diagnostic_log.h"
 #include "core/vault_keychain.h"
 #include "l10n/s.h"
+#include "services/encrypted_repo_internal.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,35 +14,15 @@ namespace zn {
 namespace {
 
 using ojson = nlohmann::ordered_json;
+using namespace repo_detail;
 
 EncryptedRepo* g_global = nullptr;
-
-void log(const QString& line)
-{
-    qDebug().noquote() << line;
-}
-
-QString errorText(const std::exception& e)
-{
-    if (auto* v = dynamic_cast<const VaultError*>(&e))
-        return v->message();
-    return QString::fromUtf8(e.what());
-}
 
 std::optional<QString> readText(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return QString::fromUtf8(f.readAll());
-}
-
-QString readTextOrThrow(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot read %1: %2")
-                                                   .arg(QFileInfo(path).fileName(), f.errorString()));
     return QString::fromUtf8(f.readAll());
 }
 
@@ -55,11 +35,6 @@ ojson parseObjectOrThrow(const QString& text, const char* what)
     if (!json.is_object())
         throw VaultError(VaultError::Kind::type, QStringLiteral("%1 is not a JSON object").arg(QLatin1String(what)));
     return json;
-}
-
-VaultError stateError(const QString& en, const QString& zh, const QString& code = {})
-{
-    return VaultError(VaultError::Kind::state, S::tr(en, zh), code);
 }
 
 } // namespace

@@ -3,13 +3,29 @@
 #include "l10n/s.h"
 #include "services/vault_error.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 
 #include <cstdio>
+#include <exception>
 
 namespace zn::repo_detail {
+
+// One log line; callers put the bracketed tag first.
+inline void log(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
+// What a failure says: a VaultError's own message, else the exception's text.
+inline QString errorText(const std::exception& e)
+{
+    if (auto* v = dynamic_cast<const VaultError*>(&e))
+        return v->message();
+    return QString::fromUtf8(e.what());
+}
 
 inline VaultError stateError(const QString& en, const QString& zh, const QString& code = {})
 {

@@ -4,8 +4,9 @@
 // run changes nothing; a failed file keeps its old form and is tried again next time.
 #include "services/encrypted_repo.h"
 
+#include "services/encrypted_repo_internal.h"
+
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -14,27 +15,7 @@ namespace zn {
 namespace {
 
 using ojson = nlohmann::ordered_json;
-
-void log(const QString& line)
-{
-    qDebug().noquote() << line;
-}
-
-QString errorText(const std::exception& e)
-{
-    if (auto* v = dynamic_cast<const VaultError*>(&e))
-        return v->message();
-    return QString::fromUtf8(e.what());
-}
-
-QByteArray readBytesOrThrow(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw VaultError(VaultError::Kind::io,
-                         QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), f.errorString()));
-    return f.readAll();
-}
+using namespace repo_detail;
 
 // Moves a file; a rename that fails (another file system) becomes copy and delete.
 bool moveFile(const QString& from, const QString& to)

@@ -5,10 +5,10 @@
 #include "core/recovery_key_codec.h"
 #include "core/vault_keychain.h"
 #include "l10n/s.h"
+#include "services/encrypted_repo_internal.h"
 #include "services/vault_file_ops.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -19,23 +19,7 @@ namespace zn {
 namespace {
 
 using ojson = nlohmann::ordered_json;
-
-void log(const QString& line)
-{
-    qDebug().noquote() << line;
-}
-
-QString errorText(const std::exception& e)
-{
-    if (auto* v = dynamic_cast<const VaultError*>(&e))
-        return v->message();
-    return QString::fromUtf8(e.what());
-}
-
-VaultError stateError(const QString& en, const QString& zh, const QString& code = {})
-{
-    return VaultError(VaultError::Kind::state, S::tr(en, zh), code);
-}
+using namespace repo_detail;
 
 std::optional<QByteArray> readBytes(const QString& path)
 {
@@ -43,15 +27,6 @@ std::optional<QByteArray> readBytes(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return f.readAll();
-}
-
-QString readTextOrThrow(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw VaultError(VaultError::Kind::io,
-                         QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), f.errorString()));
-    return QString::fromUtf8(f.readAll());
 }
 
 std::optional<ojson> parseObject(const QString& text)
@@ -168,6 +143,26 @@ VaultError iterationsRefused(qint64 count)
 }
 
 // A copy of the note key wrap under another master key.
+// What both ways of setting a new password refuse before any key work.
+void refuseNewPassword(const QString& newPassword, bool rotationRunning)
+{
+    if (newPassword.isEmpty())
+        throw stateError(QStringLiteral("The new password must not be empty."), QStringLiteral("新密码不能为空。"),
+                         QStringLiteral("empty_password"));
+    if (rotationRunning)
+        throw stateError(QStringLiteral("A key change is already running."), QStringLiteral("密钥更换正在进行中。"),
+                         QStringLiteral("rotation_running"));
+}
+
+// Default derivation for a new key; an iteration count set in the options wins when in bounds.
+MkKdfParams newKeyParams(qint64 iterations)
+{
+    MkKdfParams p = MkKdfParams::newDefault();
+    if (iterations >= VaultCrypto::kMinIterations && iterations <= VaultCrypto::kMaxIterations)
+        p.iter = iterations;
+    return p;
+}
+
 ojson rewrap(const SecretKey& from, const SecretKey& to, const ojson& wrap)
 {
     const SecretKey dek = VaultCrypto::unwrapDek(from, Wrapped::fromJson(wrap));
@@ -220,12 +215,7 @@ QCoro::Task<void> EncryptedRepo::changeMasterPassword(QString oldPassword, QStri
 {
     if (_mk.isNull() || _kdf.salt.isEmpty())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
-    if (newPassword.isEmpty())
-        throw stateError(QStringLiteral("The new password must not be empty."), QStringLiteral("新密码不能为空。"),
-                         QStringLiteral("empty_password"));
-    if (_rotationInProgress)
-        throw stateError(QStringLiteral("A key change is already running."), QStringLiteral("密钥更换正在进行中。"),
-                         QStringLiteral("rotation_running"));
+    refuseNewPassword(newPassword, _rotationInProgress);
     if (!_kdf.iterationsInBounds())
         throw iterationsRefused(_kdf.iter);
     auto deriveOld = VaultCrypto::deriveMk(oldPassword, _kdf);
@@ -235,9 +225,7 @@ QCoro::Task<void> EncryptedRepo::changeMasterPassword(QString oldPassword, QStri
                          QStringLiteral("password_incorrect"));
     KeyChange change;
     change.oldMk = oldMk;
-    change.newKdf = MkKdfParams::newDefault();
-    if (_options.newKeyIterations >= VaultCrypto::kMinIterations && _options.newKeyIterations <= VaultCrypto::kMaxIterations)
-        change.newKdf.iter = _options.newKeyIterations;
+    change.newKdf = newKeyParams(_options.newKeyIterations);
     auto deriveNew = VaultCrypto::deriveMk(newPassword, change.newKdf);
     change.newMk = co_await deriveNew;
     // The recovery block wraps the old key and is useless after the change.
@@ -251,12 +239,7 @@ QCoro::Task<void> EncryptedRepo::changeMasterPasswordWithMk(SecretKey mk, QStrin
 {
     if (mk.size() != VaultCrypto::kKeyLength)
         throw VaultError(VaultError::Kind::argument, QStringLiteral("The master key must be 32 bytes"));
-    if (newPassword.isEmpty())
-        throw stateError(QStringLiteral("The new password must not be empty."), QStringLiteral("新密码不能为空。"),
-                         QStringLiteral("empty_password"));
-    if (_rotationInProgress)
-        throw stateError(QStringLiteral("A key change is already running."), QStringLiteral("密钥更换正在进行中。"),
-                         QStringLiteral("rotation_running"));
+    refuseNewPassword(newPassword, _rotationInProgress);
     // The key must be this vault's: it opens the index before anything is written.
     if (!_mk.isNull() && !(mk == _mk))
         throw stateError(QStringLiteral("The key does not belong to this vault."), QStringLiteral("该密钥不属于此笔记库。"),
@@ -275,9 +258,7 @@ QCoro::Task<void> EncryptedRepo::changeMasterPasswordWithMk(SecretKey mk, QStrin
     }
     KeyChange change;
     change.oldMk = mk;
-    change.newKdf = MkKdfParams::newDefault();
-    if (_options.newKeyIterations >= VaultCrypto::kMinIterations && _options.newKeyIterations <= VaultCrypto::kMaxIterations)
-        change.newKdf.iter = _options.newKeyIterations;
+    change.newKdf = newKeyParams(_options.newKeyIterations);
     auto deriveNew = VaultCrypto::deriveMk(newPassword, change.newKdf);
     change.newMk = co_await deriveNew;
     change.recovery = std::nullopt;
