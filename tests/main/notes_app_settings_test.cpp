@@ -154,6 +154,9 @@ TEST_F(NotesAppSettingsTest, ThemeModeCyclesAndFullUpdatesKeepIt)
     AppSettings s;
     s.themeMode = QStringLiteral("dark");
     s.locale = QStringLiteral("zh");
+    // Not the record's default of 16.5: the wait below must match only the last save, not
+    // this one while the saves after it are still queued.
+    s.editorFontSize = 20;
     app->updateFullSettings(s);
     EXPECT_EQ(app->settings().themeMode, QStringLiteral("light"));
     EXPECT_EQ(app->settings().locale, QStringLiteral("zh"));
