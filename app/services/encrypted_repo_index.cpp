@@ -5,6 +5,7 @@
 #include "services/vault_worker.h"
 
 #include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -84,37 +85,78 @@ QList<EncryptedRepo::RecordPtr> recordsFromEnvelope(const SecretKey& key, const 
     }
 }
 
+struct ParsedIndex {
+    bool needsKey = false; // an envelope, and no key to open it
+    QList<EncryptedRepo::RecordPtr> records;
+};
+
+// Everything the parse of an index text does; on a worker for large texts.
+ParsedIndex parseIndex(const QString& text, const SecretKey& key)
+{
+    ParsedIndex out;
+    if (VaultCrypto::looksLikeEnvelope(text)) {
+        if (key.isNull())
+            out.needsKey = true;
+        else
+            out.records = recordsFromEnvelope(key, text);
+        return out;
+    }
+    const QByteArray utf8 = plainIndexText(text).toUtf8();
+    out.records = recordsFromIndexBytes(utf8, "The index is not valid JSON", "The index is not a JSON object");
+    return out;
+}
+
+QString readIndexFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot read the index: ") + f.errorString());
+    return QString::fromUtf8(f.readAll());
+}
+
+// A replaced index is freed on a worker: freeing ten thousand records takes the UI
+// thread milliseconds. Records a caller still holds stay alive through their pointers.
+void releaseOnWorker(QList<EncryptedRepo::RecordPtr> records)
+{
+    if (records.size() < 1000)
+        return;
+    (void)QtConcurrent::run([records = std::move(records)]() mutable { records.clear(); });
+}
+
 } // namespace
 
 QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QString text, SecretKey key) const
 {
-    if (VaultCrypto::looksLikeEnvelope(text)) {
-        if (key.isNull())
-            throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
-        try {
-            if (text.size() > VaultCrypto::kWorkerTextThreshold) {
-                auto task = runOnWorker([key, text] { return recordsFromEnvelope(key, text); });
-                co_return co_await task;
-            }
-            co_return recordsFromEnvelope(key, text);
-        } catch (const VaultError& e) {
-            if (e.kind() == VaultError::Kind::authentication || e.kind() == VaultError::Kind::argument)
-                throw stateError(QStringLiteral("Master key incorrect, cannot unlock index"),
-                                 QStringLiteral("主口令不正确，无法解锁索引"), QStringLiteral("mk_incorrect"));
-            throw;
+    // Decryption or parse errors of the plain form are never of these two kinds.
+    ParsedIndex parsed;
+    try {
+        if (text.size() > VaultCrypto::kWorkerTextThreshold) {
+            auto task = runOnWorker([key, text] { return parseIndex(text, key); });
+            parsed = co_await task;
+        } else {
+            parsed = parseIndex(text, key);
         }
+    } catch (const VaultError& e) {
+        if (e.kind() == VaultError::Kind::authentication || e.kind() == VaultError::Kind::argument)
+            throw stateError(QStringLiteral("Master key incorrect, cannot unlock index"),
+                             QStringLiteral("主口令不正确，无法解锁索引"), QStringLiteral("mk_incorrect"));
+        throw;
     }
-    const QByteArray utf8 = plainIndexText(text).toUtf8();
-    co_return recordsFromIndexBytes(utf8, "The index is not valid JSON", "The index is not a JSON object");
+    if (parsed.needsKey)
+        throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
+    co_return std::move(parsed.records);
 }
 
 QCoro::Task<void> EncryptedRepo::_loadIndex()
 {
-    QFile f(_indexEnc);
-    if (!f.open(QIODevice::ReadOnly))
-        throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot read the index: ") + f.errorString());
-    const QString text = QString::fromUtf8(f.readAll());
-    f.close();
+    // A large index is read and decoded on a worker too.
+    QString text;
+    if (QFileInfo(_indexEnc).size() > VaultCrypto::kWorkerTextThreshold) {
+        auto read = runOnWorker([path = _indexEnc] { return readIndexFile(path); });
+        text = co_await read;
+    } else {
+        text = readIndexFile(_indexEnc);
+    }
     QList<RecordPtr> loaded;
     try {
         auto parse = _parseIndexText(text, _mk);
@@ -130,7 +172,7 @@ QCoro::Task<void> EncryptedRepo::_loadIndex()
 void EncryptedRepo::_applyLoadedRecords(QList<RecordPtr> loaded)
 {
     if (_pendingInsertIds.isEmpty()) {
-        _records = std::move(loaded);
+        releaseOnWorker(std::exchange(_records, std::move(loaded)));
         return;
     }
     QSet<QString> loadedIds;
@@ -145,20 +187,21 @@ void EncryptedRepo::_applyLoadedRecords(QList<RecordPtr> loaded)
         }
     }
     if (pending.isEmpty()) {
-        _records = std::move(loaded);
+        releaseOnWorker(std::exchange(_records, std::move(loaded)));
         return;
     }
     qDebug().noquote() << QStringLiteral("[EncStore] loadIndex: preserving %1 pending insert(s) not yet on disk: %2")
                               .arg(pending.size())
                               .arg(shortIds.join(QStringLiteral(", ")));
-    _records = pending + loaded;
+    releaseOnWorker(std::exchange(_records, pending + loaded));
     _saveIndexLogged(); // not awaited: the load does not wait for the write
 }
 
 QCoro::Task<void> EncryptedRepo::_saveIndexLogged()
 {
     try {
-        co_await _saveIndex();
+        auto save = _saveIndex();
+        co_await save;
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("[EncStore] deferred index save failed: ") << e.what();
     }
@@ -168,7 +211,8 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
 {
     if (_mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
-    // The records as they are now, serialised and encrypted on a worker.
+    // The records as they are now, serialised and encrypted on a worker while the snapshot
+    // of the current file is taken.
     std::vector<IndexRecord> records;
     records.reserve(size_t(_records.size()));
     for (const RecordPtr& r : std::as_const(_records)) {
@@ -180,9 +224,11 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
         const std::string json = IndexJson::write(records);
         return VaultCrypto::encryptBytesWithDek(key, QByteArrayView(json.data(), qsizetype(json.size())));
     });
+    auto snapshot = _snapshotIndex(); // never fails
+    co_await snapshot;
     const QString envelope = co_await encrypt;
-    co_await _snapshotIndex();
-    co_await _sealMkIfChanged();
+    auto seal = _sealMkIfChanged();
+    co_await seal;
     auto write = _writeAtomic(_indexEnc, envelope);
     co_await write;
     _pendingInsertIds.clear();
@@ -200,7 +246,8 @@ QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::_getRecord(QString id)
 {
     if (RecordPtr r = _findRecord(id))
         co_return r;
-    co_await _loadIndex();
+    auto load = _loadIndex();
+    co_await load;
     if (RecordPtr r = _findRecord(id))
         co_return r;
     auto existsIn = [&id](const QString& dir) {
@@ -223,7 +270,8 @@ QCoro::Task<bool> EncryptedRepo::hasIndexRecord(QString id)
 {
     if (_findRecord(id))
         co_return true;
-    co_await _loadIndex();
+    auto load = _loadIndex();
+    co_await load;
     co_return _findRecord(id) != nullptr;
 }
 
@@ -252,7 +300,8 @@ void EncryptedRepo::insertIndexRecord(IndexRecord record)
 
 QCoro::Task<void> EncryptedRepo::saveIndexPublic()
 {
-    co_await _saveIndex();
+    auto save = _saveIndex();
+    co_await save;
 }
 
 QCoro::Task<void> EncryptedRepo::atomicSavePublic(QString path, QString text)
@@ -268,7 +317,8 @@ QCoro::Task<void> EncryptedRepo::updateIndexMeta(QString id, RecordChange change
         co_return;
     change(*r);
     r->updatedMs = _now();
-    co_await _saveIndex();
+    auto save = _saveIndex();
+    co_await save;
 }
 
 QCoro::Task<void> EncryptedRepo::batchUpdateMeta(std::vector<std::pair<QString, RecordChange>> changes,
@@ -288,7 +338,8 @@ QCoro::Task<void> EncryptedRepo::batchUpdateMeta(std::vector<std::pair<QString, 
         if (!preserveUpdatedMs)
             r->updatedMs = now;
     }
-    co_await _saveIndex();
+    auto save = _saveIndex();
+    co_await save;
 }
 
 QCoro::Task<void> EncryptedRepo::updateCreatedMs(QString id, QDate date)
@@ -311,7 +362,8 @@ QCoro::Task<void> EncryptedRepo::updateCreatedMs(QString id, QDate date)
         when = highest;
     r->createdMs = when.toMSecsSinceEpoch();
     r->updatedMs = _now();
-    co_await _saveIndex();
+    auto save = _saveIndex();
+    co_await save;
 }
 
 } // namespace zn

@@ -1,12 +1,14 @@
 #include "services/encrypted_repo.h"
 
 #include "l10n/s.h"
+#include "services/vault_worker.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace zn {
 namespace {
@@ -39,18 +41,24 @@ QList<QFileInfo> EncryptedRepo::_listSnapshotsNewestFirst() const
 QCoro::Task<void> EncryptedRepo::_snapshotIndex()
 {
     try {
-        if (!QFileInfo::exists(_indexEnc))
-            co_return;
-        QFile f(_indexEnc);
-        if (!f.open(QIODevice::ReadOnly))
-            throw VaultError(VaultError::Kind::io, f.errorString());
-        const QString text = QString::fromUtf8(f.readAll());
-        f.close();
-        // An older plain index is not copied: a snapshot must never keep note titles in the clear.
-        if (!VaultCrypto::looksLikeEnvelope(text))
+        // Read and checked on a worker: the index of a large vault is megabytes of text.
+        auto read = runOnWorker([source = _indexEnc]() -> std::optional<QString> {
+            if (!QFileInfo::exists(source))
+                return std::nullopt;
+            QFile f(source);
+            if (!f.open(QIODevice::ReadOnly))
+                throw VaultError(VaultError::Kind::io, f.errorString());
+            QString text = QString::fromUtf8(f.readAll());
+            // An older plain index is not copied: a snapshot must never keep note titles in the clear.
+            if (!VaultCrypto::looksLikeEnvelope(text))
+                return std::nullopt;
+            return text;
+        });
+        const std::optional<QString> text = co_await read;
+        if (!text)
             co_return;
         const QString target = QDir(_indexSnapshotsDir).filePath(snapshotName(QDateTime::currentDateTime()));
-        auto write = _writeAtomic(target, text);
+        auto write = _writeAtomic(target, *text);
         co_await write;
         _pruneIndexSnapshots();
     } catch (const std::exception& e) {

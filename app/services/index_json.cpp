@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace zn {
 namespace {
@@ -15,6 +16,19 @@ struct Bail {};
 {
     throw Bail{};
 }
+
+// Bytes that stand for themselves inside a JSON string: printable ASCII but the quote
+// and the backslash.
+struct PlainByteTable {
+    bool v[256];
+    constexpr PlainByteTable() : v()
+    {
+        for (int c = 0x20; c < 0x80; ++c)
+            v[c] = c != '"' && c != '\\';
+    }
+    constexpr bool operator[](unsigned char c) const { return v[c]; }
+};
+constexpr PlainByteTable kPlainByte;
 
 // Nesting this deep inside a record is left to the library.
 constexpr int kMaxDepth = 64;
@@ -62,15 +76,20 @@ enum Field : int {
     fTaskStatus, fTaskPriority, fTitleUpdated, fIsDeck, fOrigin, fUnknown
 };
 
-constexpr const char* kFieldNames[] = {
+constexpr std::string_view kFieldNames[] = {
     "id", "kind", "title", "aliases", "tags", "pinned", "hidden", "has_np", "np_hint", "created", "updated", "wraps",
     "trashed", "due_date", "reminder_minutes", "remind_at", "remind_fired", "recurring_pattern", "recurring_end",
     "recurring_days", "task_status", "task_priority", "title_updated", "is_deck", "origin"};
 
-Field fieldOf(const char* s, size_t n)
+// Members come in the order the writer puts them, so the one after the previous member is
+// tried first.
+Field fieldOf(const char* s, size_t n, int expected)
 {
+    const std::string_view name(s, n);
+    if (expected < fUnknown && kFieldNames[expected] == name)
+        return Field(expected);
     for (int f = 0; f < fUnknown; ++f)
-        if (std::strlen(kFieldNames[f]) == n && std::memcmp(kFieldNames[f], s, n) == 0)
+        if (kFieldNames[f] == name)
             return Field(f);
     return fUnknown;
 }
@@ -193,16 +212,16 @@ private:
             if (_p >= _end)
                 bail();
             const auto c = static_cast<unsigned char>(*_p);
+            if (kPlainByte[c]) {
+                ++_p;
+                continue;
+            }
             if (c == '"') {
                 s.end = _p++;
                 return s;
             }
             if (c < 0x20)
                 bail();
-            if (c < 0x80 && c != '\\') {
-                ++_p;
-                continue;
-            }
             if (c == '\\') {
                 s.escaped = true;
                 if (++_p >= _end)
@@ -543,13 +562,16 @@ private:
         expect('{');
         ws();
         std::uint32_t seen = 0;
+        int expected = fId;
         bool hasNpFlag = false;
         if (peek() != '}') {
             do {
                 const Str k = key();
                 const std::string escapedKey = k.escaped ? text(k) : std::string();
-                const Field f = k.escaped ? fieldOf(escapedKey.data(), escapedKey.size())
-                                          : fieldOf(k.begin, size_t(k.end - k.begin));
+                const Field f = k.escaped ? fieldOf(escapedKey.data(), escapedKey.size(), expected)
+                                          : fieldOf(k.begin, size_t(k.end - k.begin), expected);
+                if (f != fUnknown)
+                    expected = f + 1;
                 if (f != fUnknown) {
                     if (seen & (1u << f)) // a repeated member: left to the library
                         bail();

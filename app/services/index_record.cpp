@@ -104,6 +104,18 @@ ojson toJsonList(const QStringList& list)
 
 // ---- direct writer: the same bytes as nlohmann's dump() (compact, UTF-8 kept) ----
 
+// Bytes written as they are: printable ASCII but the quote and the backslash.
+struct PlainByteTable {
+    bool v[256];
+    constexpr PlainByteTable() : v()
+    {
+        for (int c = 0x20; c < 0x80; ++c)
+            v[c] = c != '"' && c != '\\';
+    }
+    constexpr bool operator[](unsigned char c) const { return v[c]; }
+};
+constexpr PlainByteTable kPlainByte;
+
 // Appends a JSON string literal of UTF-8 bytes as dump() writes it: the seven short
 // escapes, \u00xx for other control characters, everything else as it is. False for
 // bytes that are not well-formed UTF-8 (dump() refuses those; the caller lets it).
@@ -114,7 +126,7 @@ bool appendQuoted(std::string& out, const char* s, size_t n)
     size_t run = 0; // start of the bytes not yet copied
     for (size_t i = 0; i < n;) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+        if (kPlainByte[c]) {
             ++i;
             continue;
         }
@@ -227,7 +239,7 @@ bool appendValue(std::string& out, const ojson& v)
     case ojson::value_t::array: {
         out.push_back('[');
         bool first = true;
-        for (const ojson& e : v) {
+        for (const ojson& e : v.get_ref<const ojson::array_t&>()) {
             if (!first)
                 out.push_back(',');
             first = false;
@@ -240,14 +252,14 @@ bool appendValue(std::string& out, const ojson& v)
     case ojson::value_t::object: {
         out.push_back('{');
         bool first = true;
-        for (auto it = v.begin(); it != v.end(); ++it) {
+        for (const auto& [key, value] : v.get_ref<const ojson::object_t&>()) {
             if (!first)
                 out.push_back(',');
             first = false;
-            if (!appendQuoted(out, it.key().data(), it.key().size()))
+            if (!appendQuoted(out, key.data(), key.size()))
                 return false;
             out.push_back(':');
-            if (!appendValue(out, it.value()))
+            if (!appendValue(out, value))
                 return false;
         }
         out.push_back('}');
