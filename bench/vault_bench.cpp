@@ -181,6 +181,18 @@ void indexLoad(benchmark::State& state)
         benchmark::DoNotOptimize(QCoro::waitFor(f.repo->hasIndexRecord(QStringLiteral("absent"))));
 }
 
+// Every record looked up by id once, as batch operations over many notes do.
+void indexLookupEach(benchmark::State& state)
+{
+    IndexFixture& f = indexFixture();
+    QStringList ids;
+    for (int i = 0; i < 10000; ++i)
+        ids.append(QStringLiteral("note-%1-0d4c2f7e-9a41-4b8e-b1f0").arg(i));
+    for (auto _ : state)
+        for (const QString& id : ids)
+            benchmark::DoNotOptimize(f.repo->noteHasMkWrap(id));
+}
+
 // A vault with notes to write, opened once for all note and attachment benchmarks.
 struct NotesFixture {
     QTemporaryDir tmp;
@@ -468,6 +480,7 @@ BENCHMARK(envelopeVault)->Name("envelope/vault")->Arg(1024)->Arg(64 * 1024)->Arg
 BENCHMARK(envelopeBare)->Name("envelope/bare")->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(indexSave)->Name("index/save_10000")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(indexLoad)->Name("index/load_10000")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(indexLookupEach)->Name("index/lookup_each_of_10000")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(notes1000Vault)->Name("notes/vault_write_read_1000x10KiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(notes1000Bare)->Name("notes/bare_write_read_1000x10KiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(note5MbVault)->Name("notes/vault_write_read_5MB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -387,6 +388,13 @@ private:
     SecretKey _vaultDek;
     bool _rotationInProgress = false;
     QList<RecordPtr> _records;
+    // Where each id stands in _records, for _findRecord: made once a few lookups found the
+    // list unchanged (its buffer and length), and checked on every hit, so any change of
+    // _records is safe; a miss or a failed check falls back to a scan.
+    mutable QHash<QString, qsizetype> _recordPositions;
+    mutable const RecordPtr* _recordPositionsData = nullptr;
+    mutable qsizetype _recordPositionsSize = -1;
+    mutable int _recordScans = 0;
     QSet<QString> _pendingInsertIds;
     std::optional<QString> _passwordHint;
     std::optional<nlohmann::ordered_json> _recoveryBlock;

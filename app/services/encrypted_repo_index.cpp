@@ -236,10 +236,34 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
 
 EncryptedRepo::RecordPtr EncryptedRepo::_findRecord(const QString& id) const
 {
-    for (const RecordPtr& r : _records)
-        if (r->id == id)
-            return r;
-    return nullptr;
+    // Callers that look up many ids in a row (batch updates, hygiene, trash) would scan the
+    // index once per id. After a few scans of an unchanged list its positions are kept.
+    const qsizetype n = _records.size();
+    if (_recordPositionsData != _records.constData() || _recordPositionsSize != n) {
+        _recordPositions.clear();
+        _recordPositionsData = _records.constData();
+        _recordPositionsSize = n;
+        _recordScans = 0;
+    }
+    if (!_recordPositions.isEmpty()) {
+        const auto it = _recordPositions.constFind(id);
+        if (it != _recordPositions.constEnd() && *it < n && _records[*it]->id == id)
+            return _records[*it];
+    }
+    RecordPtr found;
+    for (const RecordPtr& r : _records) {
+        if (r->id == id) {
+            found = r;
+            break;
+        }
+    }
+    constexpr int kScansBeforePositions = 4;
+    if (_recordPositions.isEmpty() && n >= 64 && ++_recordScans >= kScansBeforePositions) {
+        _recordPositions.reserve(n);
+        for (qsizetype i = n - 1; i >= 0; --i) // the first of repeated ids wins, as in the scan
+            _recordPositions.insert(_records[i]->id, i);
+    }
+    return found;
 }
 
 QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::_getRecord(QString id)
