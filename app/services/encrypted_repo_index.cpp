@@ -211,20 +211,17 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
 {
     if (_mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
-    // The records as they are now, serialised and encrypted on a worker while the snapshot
-    // of the current file is taken.
-    std::vector<IndexRecord> records;
-    records.reserve(size_t(_records.size()));
-    for (const RecordPtr& r : std::as_const(_records)) {
-        r->hasNp = r->hasWrap("np");
-        records.push_back(*r);
-    }
-    const SecretKey key = _mk;
-    auto encrypt = runOnWorker([key, records = std::move(records)] {
-        const std::string json = IndexJson::write(records);
-        return VaultCrypto::encryptBytesWithDek(key, QByteArrayView(json.data(), qsizetype(json.size())));
-    });
+    // The snapshot of the current file is read on a worker meanwhile. The records are
+    // written here (cheaper than copying them for a worker) and encrypted on a worker.
     auto snapshot = _snapshotIndex(); // never fails
+    for (const RecordPtr& r : std::as_const(_records))
+        r->hasNp = r->hasWrap("np");
+    auto json = std::make_shared<QByteArray>(IndexJson::write(_records));
+    auto encrypt = runOnWorker([key = _mk, json] {
+        QString envelope = VaultCrypto::encryptBytesWithDek(key, *json);
+        VaultCrypto::wipe(*json); // note titles in the clear
+        return envelope;
+    });
     co_await snapshot;
     const QString envelope = co_await encrypt;
     auto seal = _sealMkIfChanged();

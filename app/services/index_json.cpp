@@ -638,15 +638,15 @@ private:
 
 } // namespace
 
-std::string IndexJson::write(const std::vector<IndexRecord>& records)
+QByteArray IndexJson::write(const QList<std::shared_ptr<IndexRecord>>& records)
 {
-    std::string out;
+    QByteArray out;
     out.reserve(records.size() * 400 + 32);
     out.append("{\"version\":1,\"items\":[");
-    for (size_t i = 0; i < records.size(); ++i) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
         if (i)
-            out.push_back(',');
-        records[i].appendJsonText(out);
+            out.append(',');
+        records[i]->appendJsonText(out);
     }
     out.append("]}");
     return out;

@@ -1,13 +1,12 @@
 #pragma once
 #include "services/index_record.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace zn {
 
@@ -21,7 +20,7 @@ namespace zn {
 // words the error. Whatever it returns equals what the library route returns.
 // Stateless and thread-safe.
 struct IndexJson {
-    static std::string write(const std::vector<IndexRecord>& records);
+    static QByteArray write(const QList<std::shared_ptr<IndexRecord>>& records);
     static std::optional<QList<std::shared_ptr<IndexRecord>>> tryRead(QByteArrayView utf8);
 };
 

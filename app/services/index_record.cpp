@@ -2,7 +2,9 @@
 
 #include "services/vault_error.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -116,255 +118,327 @@ struct PlainByteTable {
 };
 constexpr PlainByteTable kPlainByte;
 
-// Appends a JSON string literal of UTF-8 bytes as dump() writes it: the seven short
-// escapes, \u00xx for other control characters, everything else as it is. False for
-// bytes that are not well-formed UTF-8 (dump() refuses those; the caller lets it).
-bool appendQuoted(std::string& out, const char* s, size_t n)
+// A write cursor over a byte array: room is made once per piece, then written through a
+// raw pointer. finish() cuts the array to what was written.
+class Out {
+public:
+    explicit Out(QByteArray& bytes) : _bytes(bytes), _used(bytes.size()) {}
+
+    char* room(qsizetype n)
+    {
+        if (_capacity - _used < n) [[unlikely]]
+            grow(n);
+        return _data + _used;
+    }
+    void advance(char* to) { _used = to - _data; }
+    void put(const char* text, size_t n) { advance(static_cast<char*>(std::memcpy(room(qsizetype(n)), text, n)) + n); }
+    void put(char c) { *room(1) = c; ++_used; }
+    qsizetype used() const { return _used; }
+    void rewind(qsizetype to) { _used = to; }
+    void finish() { _bytes.resize(_used); }
+
+private:
+    void grow(qsizetype n)
+    {
+        _bytes.resize(std::max({_used + n, _bytes.size() * 2, qsizetype(4096)}));
+        _data = _bytes.data();
+        _capacity = _bytes.size();
+    }
+
+    QByteArray& _bytes;
+    char* _data = nullptr;
+    qsizetype _capacity = 0; // bytes usable through _data; none until the first grow
+    qsizetype _used;
+};
+
+char* escapeAscii(char* w, unsigned char c)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    size_t run = 0; // start of the bytes not yet copied
+    *w++ = '\\';
+    switch (c) {
+    case '\b': *w++ = 'b'; break;
+    case '\t': *w++ = 't'; break;
+    case '\n': *w++ = 'n'; break;
+    case '\f': *w++ = 'f'; break;
+    case '\r': *w++ = 'r'; break;
+    case '"': *w++ = '"'; break;
+    case '\\': *w++ = '\\'; break;
+    default:
+        *w++ = 'u';
+        *w++ = '0';
+        *w++ = '0';
+        *w++ = kHex[c >> 4];
+        *w++ = kHex[c & 0xF];
+    }
+    return w;
+}
+
+// A JSON string literal of UTF-8 bytes as dump() writes it: the seven short escapes,
+// \u00xx for other control characters, everything else as it is. False for bytes that
+// are not well-formed UTF-8 (dump() refuses those; the caller lets it).
+bool putQuoted(Out& out, const char* s, size_t n)
+{
+    char* w = out.room(qsizetype(n) * 6 + 2);
+    *w++ = '"';
     for (size_t i = 0; i < n;) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (kPlainByte[c]) {
+            *w++ = char(c);
             ++i;
             continue;
         }
-        if (c >= 0x80) {
-            // Well-formed sequences only: no overlong forms, no surrogates, nothing above U+10FFFF.
-            size_t len = 0;
-            unsigned char lo = 0x80, hi = 0xBF;
-            if (c >= 0xC2 && c <= 0xDF)
-                len = 2;
-            else if (c >= 0xE0 && c <= 0xEF) {
-                len = 3;
-                if (c == 0xE0)
-                    lo = 0xA0;
-                else if (c == 0xED)
-                    hi = 0x9F;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                len = 4;
-                if (c == 0xF0)
-                    lo = 0x90;
-                else if (c == 0xF4)
-                    hi = 0x8F;
-            } else
-                return false;
-            if (i + len > n)
-                return false;
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            if (c1 < lo || c1 > hi)
-                return false;
-            for (size_t k = 2; k < len; ++k)
-                if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                    return false;
-            i += len;
+        if (c < 0x80) {
+            w = escapeAscii(w, c);
+            ++i;
             continue;
         }
-        out.append(s + run, i - run);
-        out.push_back('\\');
-        switch (c) {
-        case '\b': out.push_back('b'); break;
-        case '\t': out.push_back('t'); break;
-        case '\n': out.push_back('n'); break;
-        case '\f': out.push_back('f'); break;
-        case '\r': out.push_back('r'); break;
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        default:
-            out.append("u00", 3);
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
+        // Well-formed sequences only: no overlong forms, no surrogates, nothing above U+10FFFF.
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
         }
-        run = ++i;
+        if (i + len > n)
+            return false;
+        const auto c1 = static_cast<unsigned char>(s[i + 1]);
+        if (c1 < lo || c1 > hi)
+            return false;
+        for (size_t k = 2; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        std::memcpy(w, s + i, len);
+        w += len;
+        i += len;
     }
-    out.append(s + run, n - run);
-    out.push_back('"');
+    *w++ = '"';
+    out.advance(w);
     return true;
 }
 
-void appendQuoted(std::string& out, const QString& text)
+// Text straight from UTF-16 to escaped UTF-8. An unpaired surrogate takes the UTF-8 that
+// toStdString() gives, so such text comes out exactly as the JSON value would hold it.
+void putQuoted(Out& out, const QString& text)
 {
-    // The common all-ASCII text goes straight across; anything else takes the UTF-8 that
-    // toStdString() gives, so unpaired surrogates come out the same way.
     const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && u[i] >= 0x20 && u[i] < 0x80 && u[i] != u'"' && u[i] != u'\\')
-        ++i;
-    if (i == n) {
-        const size_t pos = out.size();
-        out.resize(pos + size_t(n) + 2);
-        char* o = out.data() + pos;
-        *o++ = '"';
-        for (qsizetype k = 0; k < n; ++k)
-            *o++ = char(u[k]);
-        *o = '"';
-        return;
+    const qsizetype start = out.used();
+    char* w = out.room(n * 6 + 2);
+    *w++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x80) {
+            if (kPlainByte[static_cast<unsigned char>(c)])
+                *w++ = char(c);
+            else
+                w = escapeAscii(w, static_cast<unsigned char>(c));
+        } else if (c < 0x800) {
+            *w++ = char(0xC0 | (c >> 6));
+            *w++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *w++ = char(0xE0 | (c >> 12));
+            *w++ = char(0x80 | ((c >> 6) & 0x3F));
+            *w++ = char(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(u[i + 1]) - 0xDC00);
+            *w++ = char(0xF0 | (cp >> 18));
+            *w++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *w++ = char(0x80 | (cp & 0x3F));
+            ++i;
+        } else {
+            out.rewind(start);
+            const QByteArray utf8 = text.toUtf8();
+            putQuoted(out, utf8.constData(), size_t(utf8.size())); // always well-formed
+            return;
+        }
     }
-    const QByteArray utf8 = text.toUtf8();
-    appendQuoted(out, utf8.constData(), size_t(utf8.size())); // always well-formed
+    *w++ = '"';
+    out.advance(w);
 }
 
 template <typename T>
-void appendNumber(std::string& out, T value)
+void putNumber(Out& out, T value)
 {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, size_t(r.ptr - buf));
+    char* w = out.room(24);
+    out.advance(std::to_chars(w, w + 24, value).ptr);
 }
 
-bool appendValue(std::string& out, const ojson& v)
-{
-    switch (v.type()) {
-    case ojson::value_t::null:
-        out.append("null", 4);
-        return true;
-    case ojson::value_t::boolean:
-        if (v.get<bool>())
-            out.append("true", 4);
-        else
-            out.append("false", 5);
-        return true;
-    case ojson::value_t::number_integer:
-        appendNumber(out, v.get<std::int64_t>());
-        return true;
-    case ojson::value_t::number_unsigned:
-        appendNumber(out, v.get<std::uint64_t>());
-        return true;
-    case ojson::value_t::string: {
-        const std::string& s = v.get_ref<const std::string&>();
-        return appendQuoted(out, s.data(), s.size());
-    }
-    case ojson::value_t::array: {
-        out.push_back('[');
-        bool first = true;
-        for (const ojson& e : v.get_ref<const ojson::array_t&>()) {
-            if (!first)
-                out.push_back(',');
-            first = false;
-            if (!appendValue(out, e))
-                return false;
-        }
-        out.push_back(']');
-        return true;
-    }
-    case ojson::value_t::object: {
-        out.push_back('{');
-        bool first = true;
-        for (const auto& [key, value] : v.get_ref<const ojson::object_t&>()) {
-            if (!first)
-                out.push_back(',');
-            first = false;
-            if (!appendQuoted(out, key.data(), key.size()))
-                return false;
-            out.push_back(':');
-            if (!appendValue(out, value))
-                return false;
-        }
-        out.push_back('}');
-        return true;
-    }
-    default: // floats, binary: the library's own text, which does not depend on the context
-        out += v.dump();
-        return true;
-    }
-}
-
-void appendList(std::string& out, const QStringList& list)
-{
-    out.push_back('[');
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (i)
-            out.push_back(',');
-        appendQuoted(out, list[i]);
-    }
-    out.push_back(']');
-}
-
-void appendFlag(std::string& out, bool value)
+void putFlag(Out& out, bool value)
 {
     if (value)
-        out.append("true", 4);
+        out.put("true", 4);
     else
-        out.append("false", 5);
+        out.put("false", 5);
 }
 
 template <size_t N>
-void appendKey(std::string& out, const char (&key)[N])
+void putKey(Out& out, const char (&key)[N])
 {
-    out.append(key, N - 1);
+    out.put(key, N - 1);
+}
+
+bool putValue(Out& out, const ojson& v)
+{
+    switch (v.type()) {
+    case ojson::value_t::null:
+        out.put("null", 4);
+        return true;
+    case ojson::value_t::boolean:
+        putFlag(out, v.get<bool>());
+        return true;
+    case ojson::value_t::number_integer:
+        putNumber(out, v.get<std::int64_t>());
+        return true;
+    case ojson::value_t::number_unsigned:
+        putNumber(out, v.get<std::uint64_t>());
+        return true;
+    case ojson::value_t::string: {
+        const std::string& s = v.get_ref<const std::string&>();
+        return putQuoted(out, s.data(), s.size());
+    }
+    case ojson::value_t::array: {
+        out.put('[');
+        bool first = true;
+        for (const ojson& e : v.get_ref<const ojson::array_t&>()) {
+            if (!first)
+                out.put(',');
+            first = false;
+            if (!putValue(out, e))
+                return false;
+        }
+        out.put(']');
+        return true;
+    }
+    case ojson::value_t::object: {
+        out.put('{');
+        bool first = true;
+        for (const auto& [key, value] : v.get_ref<const ojson::object_t&>()) {
+            if (!first)
+                out.put(',');
+            first = false;
+            if (!putQuoted(out, key.data(), key.size()))
+                return false;
+            out.put(':');
+            if (!putValue(out, value))
+                return false;
+        }
+        out.put('}');
+        return true;
+    }
+    default: { // floats, binary: the library's own text, which does not depend on the context
+        const std::string text = v.dump();
+        out.put(text.data(), text.size());
+        return true;
+    }
+    }
+}
+
+void putList(Out& out, const QStringList& list)
+{
+    out.put('[');
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i)
+            out.put(',');
+        putQuoted(out, list[i]);
+    }
+    out.put(']');
 }
 
 } // namespace
 
-void IndexRecord::appendJsonText(std::string& out) const
+void IndexRecord::appendJsonText(QByteArray& bytes) const
 {
-    const size_t start = out.size();
-    appendKey(out, "{\"id\":");
-    appendQuoted(out, id);
-    appendKey(out, ",\"kind\":");
-    appendQuoted(out, kind);
-    appendKey(out, ",\"title\":");
-    appendQuoted(out, title);
+    Out out(bytes);
+    const qsizetype start = out.used();
+    putKey(out, "{\"id\":");
+    putQuoted(out, id);
+    putKey(out, ",\"kind\":");
+    putQuoted(out, kind);
+    putKey(out, ",\"title\":");
+    putQuoted(out, title);
     if (!aliases.isEmpty()) {
-        appendKey(out, ",\"aliases\":");
-        appendList(out, aliases);
+        putKey(out, ",\"aliases\":");
+        putList(out, aliases);
     }
-    appendKey(out, ",\"tags\":");
-    appendList(out, tags);
-    appendKey(out, ",\"pinned\":");
-    appendFlag(out, pinned);
-    appendKey(out, ",\"hidden\":");
-    appendFlag(out, hidden);
-    appendKey(out, ",\"has_np\":");
-    appendFlag(out, hasNp || hasWrap("np"));
+    putKey(out, ",\"tags\":");
+    putList(out, tags);
+    putKey(out, ",\"pinned\":");
+    putFlag(out, pinned);
+    putKey(out, ",\"hidden\":");
+    putFlag(out, hidden);
+    putKey(out, ",\"has_np\":");
+    putFlag(out, hasNp || hasWrap("np"));
     if (npHint && !npHint->isEmpty()) {
-        appendKey(out, ",\"np_hint\":");
-        appendQuoted(out, *npHint);
+        putKey(out, ",\"np_hint\":");
+        putQuoted(out, *npHint);
     }
-    appendKey(out, ",\"created\":");
-    appendNumber(out, createdMs);
-    appendKey(out, ",\"updated\":");
-    appendNumber(out, updatedMs);
-    appendKey(out, ",\"wraps\":");
+    putKey(out, ",\"created\":");
+    putNumber(out, createdMs);
+    putKey(out, ",\"updated\":");
+    putNumber(out, updatedMs);
+    putKey(out, ",\"wraps\":");
     bool ok = true;
     if (wraps.is_object())
-        ok = appendValue(out, wraps);
+        ok = putValue(out, wraps);
     else
-        out.append("{}", 2);
-    appendKey(out, ",\"trashed\":");
-    appendFlag(out, trashed);
-    auto put = [&out](const auto& key, const auto& value) {
+        out.put("{}", 2);
+    putKey(out, ",\"trashed\":");
+    putFlag(out, trashed);
+    auto optional = [&out](const auto& key, const auto& value) {
         if (!value)
             return;
-        appendKey(out, key);
+        putKey(out, key);
         if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, QString>)
-            appendQuoted(out, *value);
+            putQuoted(out, *value);
         else
-            appendNumber(out, *value);
+            putNumber(out, *value);
     };
-    put(",\"due_date\":", dueDateMs);
-    put(",\"reminder_minutes\":", reminderMinutesBefore);
-    put(",\"remind_at\":", remindAtMs);
-    put(",\"remind_fired\":", remindFiredMs);
-    put(",\"recurring_pattern\":", recurringPattern);
-    put(",\"recurring_end\":", recurringEndMs);
-    put(",\"recurring_days\":", recurringDays);
-    put(",\"task_status\":", taskStatus);
-    put(",\"task_priority\":", taskPriority);
-    put(",\"title_updated\":", titleUpdatedMs);
+    optional(",\"due_date\":", dueDateMs);
+    optional(",\"reminder_minutes\":", reminderMinutesBefore);
+    optional(",\"remind_at\":", remindAtMs);
+    optional(",\"remind_fired\":", remindFiredMs);
+    optional(",\"recurring_pattern\":", recurringPattern);
+    optional(",\"recurring_end\":", recurringEndMs);
+    optional(",\"recurring_days\":", recurringDays);
+    optional(",\"task_status\":", taskStatus);
+    optional(",\"task_priority\":", taskPriority);
+    optional(",\"title_updated\":", titleUpdatedMs);
     if (isDeck)
-        appendKey(out, ",\"is_deck\":true");
+        putKey(out, ",\"is_deck\":true");
     if (origin && !origin->isEmpty()) {
-        appendKey(out, ",\"origin\":");
-        appendQuoted(out, *origin);
+        putKey(out, ",\"origin\":");
+        putQuoted(out, *origin);
     }
-    out.push_back('}');
+    out.put('}');
     if (!ok) { // a wrap holds text that is not UTF-8: the library's writer reports it
-        out.resize(start);
-        out += toJson().dump();
+        out.rewind(start);
+        out.finish();
+        const std::string text = toJson().dump();
+        bytes.append(text.data(), qsizetype(text.size()));
+        return;
     }
+    out.finish();
+}
+
+void IndexRecord::appendJsonText(std::string& out) const
+{
+    QByteArray bytes;
+    appendJsonText(bytes);
+    out.append(bytes.constData(), size_t(bytes.size()));
 }
 
 ojson IndexRecord::toJson() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -45,6 +46,7 @@ struct IndexRecord {
     nlohmann::ordered_json toJson() const;
     // Appends exactly the text of toJson().dump(), written directly without building the
     // JSON value: the index file of 10,000 records is written with this.
+    void appendJsonText(QByteArray& out) const;
     void appendJsonText(std::string& out) const;
     // VaultError (type) for a missing required member or a member of the wrong type.
     static IndexRecord fromJson(const nlohmann::ordered_json& json);

@@ -104,6 +104,19 @@ LibraryResult viaLibrary(const std::string& text)
     return out;
 }
 
+QList<std::shared_ptr<IndexRecord>> shared(const std::vector<IndexRecord>& records)
+{
+    QList<std::shared_ptr<IndexRecord>> out;
+    for (const IndexRecord& r : records)
+        out.append(std::make_shared<IndexRecord>(r));
+    return out;
+}
+
+std::string written(const std::vector<IndexRecord>& records)
+{
+    return IndexJson::write(shared(records)).toStdString();
+}
+
 std::vector<IndexRecord> values(const QList<std::shared_ptr<IndexRecord>>& list)
 {
     std::vector<IndexRecord> out;
@@ -126,8 +139,8 @@ TEST(IndexJson, WriterGivesTheBytesOfTheJsonLibrary)
     for (const IndexRecord& r : table)
         items.push_back(r.toJson());
     const ojson index = {{"version", 1}, {"items", items}};
-    EXPECT_EQ(IndexJson::write(table), index.dump());
-    EXPECT_EQ(IndexJson::write({}), R"({"version":1,"items":[]})");
+    EXPECT_EQ(written(table), index.dump());
+    EXPECT_EQ(written({}), R"({"version":1,"items":[]})");
 
     // Text that is not UTF-8 inside a wrap is refused as the library refuses it.
     IndexRecord bad = plainRecord();
@@ -151,8 +164,8 @@ TEST(IndexJson, ReaderMatchesTheJsonLibraryOrStandsAside)
         bool direct; // read directly, not handed to the library
     };
     const std::vector<Case> cases = {
-        {IndexJson::write(table), true},
-        {IndexJson::write(recordTable()), false},
+        {written(table), true},
+        {written(recordTable()), false},
         {R"({"version":1,"items":[]})", true},
         {R"({"items":null})", true},
         {"{}", true},
