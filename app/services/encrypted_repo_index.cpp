@@ -127,7 +127,6 @@ void releaseOnWorker(QList<EncryptedRepo::RecordPtr> records)
 
 QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QString text, SecretKey key) const
 {
-    // Decryption or parse errors of the plain form are never of these two kinds.
     ParsedIndex parsed;
     try {
         if (text.size() > VaultCrypto::kWorkerTextThreshold) {
@@ -137,6 +136,7 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QStr
             parsed = parseIndex(text, key);
         }
     } catch (const VaultError& e) {
+        // Only the envelope's decryption fails with these two kinds, never a plain index.
         if (e.kind() == VaultError::Kind::authentication || e.kind() == VaultError::Kind::argument)
             throw stateError(QStringLiteral("Master key incorrect, cannot unlock index"),
                              QStringLiteral("主口令不正确，无法解锁索引"), QStringLiteral("mk_incorrect"));
