@@ -1,4 +1,5 @@
 #include "services/index_json.h"
+#include "utils/utf8_sequence.h"
 
 #include <charconv>
 #include <cstring>
@@ -250,33 +251,9 @@ private:
                 }
                 continue;
             }
-            int len = 0;
-            unsigned char lo = 0x80, hi = 0xBF;
-            if (c >= 0xC2 && c <= 0xDF) {
-                len = 2;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                len = 3;
-                if (c == 0xE0)
-                    lo = 0xA0;
-                else if (c == 0xED)
-                    hi = 0x9F;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                len = 4;
-                if (c == 0xF0)
-                    lo = 0x90;
-                else if (c == 0xF4)
-                    hi = 0x8F;
-            } else {
+            const size_t len = utf8SequenceLength(_p, size_t(_end - _p));
+            if (len == 0)
                 bail();
-            }
-            if (_end - _p < len)
-                bail();
-            const auto c1 = static_cast<unsigned char>(_p[1]);
-            if (c1 < lo || c1 > hi)
-                bail();
-            for (int k = 2; k < len; ++k)
-                if ((static_cast<unsigned char>(_p[k]) & 0xC0) != 0x80)
-                    bail();
             _p += len;
         }
     }

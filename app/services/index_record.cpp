@@ -1,6 +1,7 @@
 #include "services/index_record.h"
 
 #include "services/vault_error.h"
+#include "utils/utf8_sequence.h"
 
 #include <algorithm>
 #include <charconv>
@@ -192,34 +193,9 @@ bool putQuoted(Out& out, const char* s, size_t n)
             ++i;
             continue;
         }
-        // Well-formed sequences only: no overlong forms, no surrogates, nothing above U+10FFFF.
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > n)
-            return false;
-        const auto c1 = static_cast<unsigned char>(s[i + 1]);
-        if (c1 < lo || c1 > hi)
-            return false;
-        for (size_t k = 2; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
+        const size_t len = utf8SequenceLength(s + i, n - i);
+        if (len == 0)
+            return false; // not well-formed UTF-8
         std::memcpy(w, s + i, len);
         w += len;
         i += len;
