@@ -4,7 +4,6 @@
 #include "config/launch_args.h"
 #include "config/startup_error_log.h"
 #include "core/diagnostic_log.h"
-#include "core/distribution_channel.h"
 #include "l10n/s.h"
 #include "main/appearance.h"
 #include "main/main_window.h"
@@ -97,10 +96,7 @@ int appMain(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("zindlenotes"));
     installErrorHandlers();
 
-    const QString language = kLanguageLocked()
-        ? resolveSupportedLanguage(LocaleRequest{*kChannelConfig().forcedLocale, {}}, QLocale::system())
-        : resolveSupportedLanguage(std::nullopt, QLocale::system());
-    S::setLanguage(language);
+    S::setLanguage(interfaceLanguage(QString(), QLocale::system()));
 
     const LaunchPlan plan = parseLaunchArgs(app.arguments().mid(1));
     if (plan.isSubWindow()) {

@@ -1,5 +1,7 @@
 #include "main/appearance.h"
 
+#include "core/distribution_channel.h"
+
 #include <algorithm>
 
 namespace zn {
@@ -71,6 +73,13 @@ QString resolveSupportedLanguage(const std::optional<LocaleRequest>& request, co
     if (lang == QLatin1String("zh"))
         return QStringLiteral("zh");
     return QStringLiteral("en");
+}
+
+QString interfaceLanguage(const QString& localeSetting, const QLocale& device)
+{
+    if (kLanguageLocked())
+        return resolveSupportedLanguage(localeRequestFromSetting(*kChannelConfig().forcedLocale), device);
+    return resolveSupportedLanguage(localeRequestFromSetting(localeSetting), device);
 }
 
 } // namespace zn

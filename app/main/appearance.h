@@ -32,5 +32,8 @@ std::optional<LocaleRequest> localeRequestFromSetting(const QString& setting);
 // First supported language ("en", then "zh") matching the request (or the device's
 // language when nothing is requested); English otherwise.
 QString resolveSupportedLanguage(const std::optional<LocaleRequest>& request, const QLocale& device);
+// The interface language for the settings' `locale`: the channel's forced locale when the
+// build fixes one, else the setting, else the device's language.
+QString interfaceLanguage(const QString& localeSetting, const QLocale& device);
 
 } // namespace zn

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -34,9 +35,7 @@ NotesApp::NotesApp(Services services, QWidget* parent)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 2.4);
     titleFont.setBold(true);
     _title->setFont(titleFont);
-    _subtitle = new QLabel(S::tr(QStringLiteral("Open or create a vault to begin."),
-                                 QStringLiteral("打开或创建一个保险库以开始。")),
-                           _home);
+    _subtitle = new QLabel(_home);
     _subtitle->setAlignment(Qt::AlignCenter);
     homeLayout->addWidget(_title);
     homeLayout->addWidget(_subtitle);
@@ -89,6 +88,10 @@ KXThemeData NotesApp::theme() const
 
 void NotesApp::rebuildAppearance()
 {
+    // Every rebuild follows the requested language, as the settings' locale may have changed.
+    S::setLanguage(interfaceLanguage(_settings.locale, QLocale::system()));
+    _subtitle->setText(S::tr(QStringLiteral("Open or create a vault to begin."),
+                             QStringLiteral("打开或创建一个保险库以开始。")));
     const KXThemeData t = theme();
     setPalette(themePalette(t));
     setFont(themeFont(t, QGuiApplication::font()));

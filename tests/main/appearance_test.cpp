@@ -53,3 +53,12 @@ TEST(Appearance, LocaleResolution)
     EXPECT_EQ(resolveSupportedLanguage(std::nullopt, QLocale(QLocale::Chinese, QLocale::China)), "zh");
     EXPECT_EQ(resolveSupportedLanguage(std::nullopt, QLocale(QLocale::German, QLocale::Germany)), "en");
 }
+
+TEST(Appearance, InterfaceLanguageFollowsTheLocaleSetting)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(interfaceLanguage(QStringLiteral("zh_TW"), german), "zh");
+    EXPECT_EQ(interfaceLanguage(QStringLiteral("fr"), german), "en");
+    EXPECT_EQ(interfaceLanguage(QStringLiteral("system"), QLocale(QLocale::Chinese, QLocale::China)), "zh");
+    EXPECT_EQ(interfaceLanguage(QString(), german), "en");
+}

@@ -1,9 +1,11 @@
+#include "l10n/s.h"
 #include "main/main_window.h"
 #include "main/notes_app.h"
 #include "support/test_support.h"
 
 #include <QColor>
 #include <QImage>
+#include <QLabel>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -67,4 +69,22 @@ TEST(RootView, AppearanceOperationsAnnounceChanges)
     EXPECT_EQ(app.seedColor(), 0xFF112233u);
     EXPECT_EQ(app.highlightColor(), 0xFF445566u);
     EXPECT_EQ(changes, 3);
+}
+
+TEST(RootView, LanguageFollowsTheSettingsLocale)
+{
+    NotesApp app;
+    AppSettings chinese = app.settings();
+    chinese.locale = QStringLiteral("zh_CN");
+    app.updateFullSettings(chinese);
+    EXPECT_TRUE(S::isZh());
+    bool shownInChinese = false;
+    for (const QLabel* label : app.findChildren<QLabel*>())
+        shownInChinese |= label->text() == QStringLiteral("打开或创建一个保险库以开始。");
+    EXPECT_TRUE(shownInChinese);
+
+    AppSettings french = chinese;
+    french.locale = QStringLiteral("fr");
+    app.updateFullSettings(french);
+    EXPECT_FALSE(S::isZh());
 }
