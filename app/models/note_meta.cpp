@@ -1,6 +1,7 @@
 #include "models/note_meta.h"
 
 #include "models/json_read.h"
+#include "utils/json_number.h"
 
 #include <QSet>
 #include <stdexcept>
@@ -184,14 +185,7 @@ std::optional<QString> str(const ordered_json& m, const char* key)
 }
 std::optional<qint64> integer(const ordered_json& m, const char* key)
 {
-    auto it = m.find(key);
-    if (it == m.end())
-        return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float())
-        return qint64(it->get<double>());
-    return std::nullopt;
+    return jsonWholeNumber(m, key);
 }
 bool flag(const ordered_json& m, const char* key)
 {

@@ -1,4 +1,6 @@
 #include "core/sync/block_level_merge.h"
+
+#include "utils/json_number.h"
 #include "utils/utf16_order.h"
 
 #include <algorithm>
@@ -125,8 +127,11 @@ qint64 numberField(const ordered_json& obj, const char* key, bool* present)
         return 0;
     if (!it->is_number())
         throw std::runtime_error(std::string(key) + " is not a number");
+    const std::optional<qint64> value = jsonWholeNumber(*it);
+    if (!value)
+        throw std::runtime_error(std::string(key) + " is not a whole number in range");
     *present = true;
-    return it->is_number_float() ? qint64(it->get<double>()) : it->get<qint64>();
+    return *value;
 }
 
 qint64 sideTimestamp(const ordered_json& document)
