@@ -2,6 +2,8 @@
 
 #include <QLatin1StringView>
 
+#include <array>
+
 namespace zn {
 
 namespace {
@@ -125,8 +127,22 @@ HighlightStyle highlightStyle(HighlightTheme theme, QStringView scopeName)
 
 HighlightStyle highlightStyle(HighlightTheme theme, HighlightScope scope)
 {
-    const QString name = highlightScopeName(scope);
-    return highlightStyle(theme, QStringView(name));
+    // Resolved once per theme, so views can ask per span.
+    using Table = std::array<HighlightStyle, static_cast<std::size_t>(HighlightScope::Count)>;
+    const auto resolve = [](HighlightTheme t) {
+        Table table;
+        for (std::size_t i = 1; i < table.size(); ++i) {
+            const QString name = highlightScopeName(static_cast<HighlightScope>(i));
+            table[i] = highlightStyle(t, QStringView(name));
+        }
+        return table;
+    };
+    static const Table light = resolve(HighlightTheme::Light);
+    static const Table dark = resolve(HighlightTheme::Dark);
+    const auto i = static_cast<std::size_t>(scope);
+    if (i >= light.size())
+        return {};
+    return theme == HighlightTheme::Dark ? dark[i] : light[i];
 }
 
 QColor highlightForeground(HighlightTheme theme)
