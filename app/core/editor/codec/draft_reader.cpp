@@ -126,7 +126,10 @@ bool isLoadingNotice(const QString& text)
 
 class Builder {
 public:
-    Builder(const OrderedJson& blocks, const DraftReadOptions& options) : _blocks(blocks), _options(options) {}
+    Builder(const OrderedJson& blocks, const DraftReadOptions& options, ListTaskRegistries& registries)
+        : _blocks(blocks), _options(options), _registries(registries)
+    {
+    }
 
     std::vector<NodePtr> run(const OrderedJson& root)
     {
@@ -334,7 +337,7 @@ private:
             const bool ordered = jsonString(attrs, "list_type") == QStringLiteral("ordered");
             const int indent = int(std::max<qint64>(0, jsonInt(attrs, "indent").value_or(0)));
             if (auto start = jsonInt(attrs, "start_number"))
-                kxSetListStartNumber(id, int(*start));
+                _registries.setListStartNumber(id, int(*start));
             _out.push_back(std::make_shared<ListItemNode>(id, ordered ? ListItemType::ordered : ListItemType::unordered,
                                                           spannedText(text, spans), indent));
         } else if (type == QLatin1String("todo_item")) {
@@ -344,7 +347,7 @@ private:
             const auto due = jsonInt(attrs, "dueDateMs");
             const auto minutes = jsonInt(attrs, "reminderMinutesBefore");
             if (due || minutes)
-                kxSetTaskReminder(id, TaskReminderData{due, minutes ? std::optional<int>(int(*minutes)) : std::nullopt});
+                _registries.setTaskReminder(id, TaskReminderData{due, minutes ? std::optional<int>(int(*minutes)) : std::nullopt});
             _out.push_back(std::make_shared<TaskNode>(id, spannedText(text, spans), checked, indent));
         }
     }
@@ -429,25 +432,28 @@ private:
 
     const OrderedJson& _blocks;
     const DraftReadOptions& _options;
+    ListTaskRegistries& _registries;
     bool _hasBlocks = false;
     std::vector<NodePtr> _out;
 };
 
 } // namespace
 
-std::optional<std::vector<NodePtr>> DraftReader::tryBuildNodes(const std::string& json, const DraftReadOptions& options)
+std::optional<std::vector<NodePtr>> DraftReader::tryBuildNodes(const std::string& json, ListTaskRegistries& registries,
+                                                               const DraftReadOptions& options)
 {
     const OrderedJson draft = OrderedJson::parse(json, nullptr, false);
     if (draft.is_discarded() || !draft.is_object())
         return std::nullopt;
-    return tryBuildNodesFromMap(draft, options);
+    return tryBuildNodesFromMap(draft, registries, options);
 }
 
 std::optional<std::vector<NodePtr>> DraftReader::tryBuildNodesFromMap(const OrderedJson& draft,
+                                                                     ListTaskRegistries& registries,
                                                                      const DraftReadOptions& options)
 {
-    if (options.clearReminders)
-        kxClearAllTaskReminders();
+    if (options.clearRegistries)
+        registries.clear();
     if (jsonString(draft, "payload_kind") != QString::fromLatin1(draft_format::payloadKind))
         return std::nullopt;
     const auto* doc = jsonMember(draft, "doc");
@@ -457,11 +463,14 @@ std::optional<std::vector<NodePtr>> DraftReader::tryBuildNodesFromMap(const Orde
     const auto* blocks = jsonMember(*doc, "blocks");
     if (!root || !root->is_array() || !blocks || !blocks->is_object())
         return std::nullopt;
+    // Entries land in the caller's registries only with the nodes they belong to.
+    ListTaskRegistries read = registries;
     try {
-        std::vector<NodePtr> nodes = Builder(*blocks, options).run(*root);
+        std::vector<NodePtr> nodes = Builder(*blocks, options, read).run(*root);
         sanitizeCaptionOrphanage(nodes);
         if (nodes.empty())
             return std::nullopt;
+        registries = std::move(read);
         return nodes;
     } catch (const std::exception&) {
         return std::nullopt;

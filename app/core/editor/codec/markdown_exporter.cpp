@@ -82,9 +82,9 @@ QString dataFence(const std::optional<OrderedJson>& data, const QString& comment
     return out;
 }
 
-QString taskComment(const QString& id)
+QString taskComment(const QString& id, const ListTaskRegistries& registries)
 {
-    const auto r = kxGetTaskReminder(id);
+    const auto r = registries.taskReminder(id);
     if (!r || !r->dueDateMs)
         return {};
     QString out = QStringLiteral(" <!-- due:")
@@ -257,7 +257,7 @@ QString paragraphLines(const ParagraphNode& p)
 
 } // namespace
 
-QString exportMarkdown(const QList<NodePtr>& nodes, const MarkdownExportState& state)
+QString exportMarkdown(const QList<NodePtr>& nodes, const ListTaskRegistries& registries, const MarkdownExportState& state)
 {
     if (state.backgroundLoad)
         return state.pendingMarkdown.isEmpty() ? state.lastMarkdown : state.pendingMarkdown;
@@ -267,7 +267,7 @@ QString exportMarkdown(const QList<NodePtr>& nodes, const MarkdownExportState& s
         if (auto task = exactly<TaskNode>(n)) {
             out += QString(2 * task->indent(), QLatin1Char(' ')) + QStringLiteral("- ")
                 + (task->isComplete() ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + QLatin1Char(' ')
-                + toMarkdownLine(inlineMd(task->text())) + taskComment(task->id()) + QLatin1Char('\n');
+                + toMarkdownLine(inlineMd(task->text())) + taskComment(task->id(), registries) + QLatin1Char('\n');
         } else if (auto li = exactly<ListItemNode>(n)) {
             out += QString(2 * li->indent(), QLatin1Char(' '))
                 + (li->type() == ListItemType::ordered ? QStringLiteral("1. ") : QStringLiteral("- "))
