@@ -265,11 +265,11 @@ QString exportMarkdown(const QList<NodePtr>& nodes, const ListTaskRegistries& re
     for (const auto& node : nodes) {
         const DocumentNode& n = *node;
         if (auto task = exactly<TaskNode>(n)) {
-            out += QString(2 * task->indent(), QLatin1Char(' ')) + QStringLiteral("- ")
+            out += QString(2 * qsizetype(task->indent()), QLatin1Char(' ')) + QStringLiteral("- ")
                 + (task->isComplete() ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + QLatin1Char(' ')
                 + toMarkdownLine(inlineMd(task->text())) + taskComment(task->id(), registries) + QLatin1Char('\n');
         } else if (auto li = exactly<ListItemNode>(n)) {
-            out += QString(2 * li->indent(), QLatin1Char(' '))
+            out += QString(2 * qsizetype(li->indent()), QLatin1Char(' '))
                 + (li->type() == ListItemType::ordered ? QStringLiteral("1. ") : QStringLiteral("- "))
                 + toMarkdownLine(inlineMd(li->text())) + QLatin1Char('\n');
         } else if (auto img = exactly<ImageNode>(n)) {

@@ -364,6 +364,66 @@ TEST_F(DraftCodec, TwoOpenDocumentsKeepTheirOwnRemindersAndListStarts)
     EXPECT_EQ(a.registries().listStartNumber("l"), 3);
 }
 
+// Numbers of a damaged or foreign draft: read exactly when they fit, dropped or bounded
+// when they do not, never cast into a wrong value or an overflow.
+TEST_F(DraftCodec, ReaderKeepsStoredNumbersInRange)
+{
+    auto one = [this](const std::string& block) -> NodePtr {
+        auto r = DraftReader::tryBuildNodes(R"({"payload_kind":"blocks_v1_sub","doc":{"root":["a"],"blocks":{"a":)" + block + "}}}",
+                                            registries);
+        EXPECT_TRUE(r);
+        return r ? r->front() : nullptr;
+    };
+    auto asset = [&](const char* size) {
+        return one(std::string(R"({"type":"asset","attrs":{"resource_id":"r","size_bytes":)") + size + R"(},"content":{"text":"f"}})");
+    };
+    EXPECT_EQ(asset("9007199254740993")->metadataValue("size_bytes"), QVariant(qint64(9007199254740993)));
+    EXPECT_EQ(asset("9223372036854775807")->metadataValue("size_bytes"), QVariant(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(asset("42.9")->metadataValue("size_bytes"), QVariant(qint64(42)));
+    EXPECT_FALSE(asset("1e300")->metadata().contains("size_bytes"));
+
+    auto diagram = [&](const char* width) {
+        return one(std::string(R"({"type":"diagram","attrs":{"renderWidth":)") + width + R"(},"content":{"text":"g"}})");
+    };
+    EXPECT_EQ(diagram("640.9")->metadataValue("diagramRenderWidth"), QVariant(qint64(640)));
+    EXPECT_FALSE(diagram("-1e300")->metadata().contains("diagramRenderWidth"));
+
+    // Values past int are not wrapped into small, plausible ones.
+    one(R"({"type":"list_item","attrs":{"list_type":"ordered","start_number":4294967299},"content":{"text":"x"}})");
+    EXPECT_FALSE(registries.listStartNumber("a"));
+    one(R"({"type":"todo_item","attrs":{"dueDateMs":5,"reminderMinutesBefore":4294967311},"content":{"text":"x"}})");
+    EXPECT_EQ(registries.taskReminder("a"), (TaskReminderData{5, std::nullopt}));
+    auto formula = one(R"({"type":"paragraph","content":{"text":"a￼b","spans":[{"kind":"math_inline_new","start":4294967297,"end":4294967297,"data":{"latex":"z"}}]}})");
+    EXPECT_FALSE(std::static_pointer_cast<const TextNode>(formula)->text().placeholderAt(1));
+
+    // A huge indent is bounded, and the export of it stays a line.
+    auto deep = one(R"({"type":"list_item","attrs":{"list_type":"unordered","indent":2000000000},"content":{"text":"x"}})");
+    EXPECT_EQ(std::static_pointer_cast<const ListItemNode>(deep)->indent(), 100);
+    EXPECT_EQ(exportMarkdown(QList<NodePtr>{deep}, registries), QString(200, QLatin1Char(' ')) + "- x\n");
+
+    // Span offsets near the qint64 limits land on the text's ends.
+    AttributedText t(QStringLiteral("abc"));
+    applyInlineSpansToAttributedText(
+        t, OrderedJson::parse(R"([{"kind":"bold","start":9223372036854775807,"end":9223372036854775807},)"
+                              R"({"kind":"italic","start":-9223372036854775808,"end":-9223372036854775807}])"),
+        1, 3);
+    EXPECT_EQ(t.spans().getAttributionSpans(named("bold")).front().start, 2);
+    EXPECT_EQ(t.spans().getAttributionSpans(named("italics")).front().end, 0);
+}
+
+// A table whose stated size would take gigabytes makes the draft unreadable, not the program.
+TEST_F(DraftCodec, ReaderRefusesATableTooLargeToHold)
+{
+    EXPECT_FALSE(DraftReader::tryBuildNodes(
+        R"({"payload_kind":"blocks_v1_sub","doc":{"root":["t"],"blocks":{"t":{"type":"table","content":{"rows":10000,"cols":10000,"cells":[]}}}}})",
+        registries));
+    auto r = DraftReader::tryBuildNodes(
+        R"({"payload_kind":"blocks_v1_sub","doc":{"root":["t"],"blocks":{"t":{"type":"table","content":{"rows":1000,"cols":3,"cells":[]}}}}})",
+        registries);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::static_pointer_cast<const KXTableNode>(r->front())->rowCount(), 1000);
+}
+
 TEST_F(DraftCodec, AssemblyReturnsNothingWhenUnchangedAndDropsRemovedIds)
 {
     auto writer = fixedClockWriter();
