@@ -7,6 +7,7 @@
 #include "core/editor/list_task_registries.h"
 #include "core/editor/text_style_attributions.h"
 #include "utils/json_number.h"
+#include "utils/log_categories.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -491,7 +492,12 @@ std::optional<std::vector<NodePtr>> DraftReader::tryBuildNodesFromMap(const Orde
             return std::nullopt;
         registries = std::move(read);
         return nodes;
+    } catch (const DraftReadError& e) {
+        qCDebug(lcEditor) << "draft unreadable:" << e.what();
+        return std::nullopt;
     } catch (const std::exception&) {
+        // Not the message: an attribution's or a Markdown reader's may quote the note.
+        qCDebug(lcEditor) << "draft unreadable: a block could not be built";
         return std::nullopt;
     }
 }
@@ -535,6 +541,8 @@ void applyInlineSpansToAttributedText(AttributedText& text, const OrderedJson& s
             try {
                 text.addAttribution(std::make_shared<const LinkAttribution>(*url), s, e);
             } catch (const IncompatibleOverlappingAttributionsException&) {
+                // Older drafts hold overlapping links: the first one wins, the read goes on.
+                qCDebug(lcEditor) << "draft: overlapping link skipped at" << s << e;
             }
             continue;
         } else if (*kind == QLatin1String("wiki")) {

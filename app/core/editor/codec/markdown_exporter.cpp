@@ -70,13 +70,9 @@ QString dataFence(const std::optional<OrderedJson>& data, const QString& comment
         out += comment + QLatin1Char('\n');
     out += QStringLiteral("```") + QLatin1String(word) + QLatin1Char('\n');
     if (isMap) {
-        std::string json;
-        try {
-            json = data->dump();
-        } catch (const std::exception&) {
-            json = "{}";
-        }
-        out += fromStd(json) + QLatin1Char('\n');
+        // Replacing bad UTF-8 (which our strings never hold) keeps the data where throwing
+        // would have lost all of it.
+        out += fromStd(data->dump(-1, ' ', false, OrderedJson::error_handler_t::replace)) + QLatin1Char('\n');
     }
     out += QStringLiteral("```\n\n");
     return out;
