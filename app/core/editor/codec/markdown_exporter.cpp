@@ -6,6 +6,7 @@
 #include "core/editor/kx_collapsible_block_node.h"
 #include "core/editor/kx_table_node.h"
 #include "core/editor/list_task_registries.h"
+#include "utils/json_number.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -94,8 +95,9 @@ QString imageLine(const ImageNode& img)
 {
     QString out = QStringLiteral("![") + img.altText();
     const QVariant w = img.metadata().value(QStringLiteral("width"));
-    if (variantIsNumber(w) && std::isfinite(w.toDouble()))
-        out += QLatin1Char(';') + QString::number(qint64(std::round(w.toDouble())));
+    if (variantIsNumber(w))
+        if (auto px = jsonWholeNumber(OrderedJson(std::round(w.toDouble())))) // none past qint64
+            out += QLatin1Char(';') + QString::number(*px);
     const QString align = img.metadata().string(QStringLiteral("align"));
     if (align == QLatin1String("center"))
         out += QStringLiteral(";align=center");

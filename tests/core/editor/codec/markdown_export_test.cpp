@@ -143,6 +143,15 @@ TEST_F(MarkdownExport, TaskDueComment)
     EXPECT_EQ(exportMarkdown(QList<NodePtr>{task}, registries), QStringLiteral("- [ ] x\n"));
 }
 
+// An image width a damaged draft stored beyond any integer is left out, not cast.
+TEST_F(MarkdownExport, ImageWidthBeyondIntegersIsLeftOut)
+{
+    for (double width : {1e300, -1e300}) {
+        auto img = std::make_shared<ImageNode>("i", QStringLiteral("att://r"), QString(), NodeMetadata{{"width", width}});
+        EXPECT_EQ(exportMarkdown(QList<NodePtr>{img}, registries), QStringLiteral("![](kx://asset/r)\n")) << width;
+    }
+}
+
 TEST_F(MarkdownExport, BackgroundLoadHandsBackPendingMarkdown)
 {
     MarkdownExportState state{true, QStringLiteral("pending"), QStringLiteral("last")};
