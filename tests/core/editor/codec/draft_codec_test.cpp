@@ -424,6 +424,21 @@ TEST_F(DraftCodec, ReaderRefusesATableTooLargeToHold)
     EXPECT_EQ(std::static_pointer_cast<const KXTableNode>(r->front())->rowCount(), 1000);
 }
 
+// A draft that proves unreadable after its first blocks leaves no entry of them behind.
+TEST_F(DraftCodec, UnreadableDraftAddsNoRegistryEntries)
+{
+    registries.setListStartNumber("kept", 2);
+    EXPECT_FALSE(DraftReader::tryBuildNodes(
+        R"({"payload_kind":"blocks_v1_sub","doc":{"root":["t","l","bad"],"blocks":{)"
+        R"("t":{"type":"todo_item","attrs":{"dueDateMs":5},"content":{"text":"x"}},)"
+        R"("l":{"type":"list_item","attrs":{"start_number":4},"content":{"text":"x"}},)"
+        R"("bad":{"type":"image","content":{"url":"att://%zz"}}}}})",
+        registries, {.clearRegistries = false, .markdownToNodes = {}, .newNodeId = {}}));
+    ListTaskRegistries expected;
+    expected.setListStartNumber("kept", 2);
+    EXPECT_EQ(registries, expected);
+}
+
 TEST_F(DraftCodec, AssemblyReturnsNothingWhenUnchangedAndDropsRemovedIds)
 {
     auto writer = fixedClockWriter();
