@@ -64,8 +64,9 @@ QList<NodePtr> makeDocument(int n)
 void BM_IncrementalDraftTick(benchmark::State& state)
 {
     QList<NodePtr> nodes = makeDocument(int(state.range(0)));
+    const ListTaskRegistries registries;
     DraftWriter writer;
-    writer.assemble(nodes);
+    writer.assemble(nodes, registries);
     int edit = 0;
     for (auto _ : state) {
         // One typed character in one paragraph, then the tick's assembly.
@@ -75,7 +76,7 @@ void BM_IncrementalDraftTick(benchmark::State& state)
             text.insertString(text.length(), QStringLiteral("x"));
             nodes[at] = t->withText(text);
         }
-        auto payload = writer.assemble(nodes);
+        auto payload = writer.assemble(nodes, registries);
         benchmark::DoNotOptimize(payload);
     }
     state.SetLabel("one edit per tick");
@@ -85,9 +86,10 @@ BENCHMARK(BM_IncrementalDraftTick)->Arg(1000)->Arg(5000)->Unit(benchmark::kMilli
 void BM_FullDraftAssembly(benchmark::State& state)
 {
     QList<NodePtr> nodes = makeDocument(int(state.range(0)));
+    const ListTaskRegistries registries;
     DraftWriter writer;
     for (auto _ : state) {
-        auto payload = writer.assemble(nodes, true);
+        auto payload = writer.assemble(nodes, registries, true);
         benchmark::DoNotOptimize(payload);
     }
 }
@@ -97,7 +99,7 @@ void BM_MarkdownExport(benchmark::State& state)
 {
     const QList<NodePtr> nodes = makeDocument(int(state.range(0)));
     for (auto _ : state) {
-        QString md = exportMarkdown(nodes);
+        QString md = exportMarkdown(nodes, ListTaskRegistries());
         benchmark::DoNotOptimize(md);
     }
 }
@@ -106,7 +108,7 @@ BENCHMARK(BM_MarkdownExport)->Arg(5000)->Unit(benchmark::kMillisecond);
 // The reference: cmark-gfm (tables, task lists) parsing the same Markdown and rendering HTML.
 void BM_CmarkGfmToHtml(benchmark::State& state)
 {
-    const QByteArray md = exportMarkdown(makeDocument(int(state.range(0)))).toUtf8();
+    const QByteArray md = exportMarkdown(makeDocument(int(state.range(0))), ListTaskRegistries()).toUtf8();
     cmark_gfm_core_extensions_ensure_registered();
     for (auto _ : state) {
         cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <mutex>
 #include <typeinfo>
 
 namespace zn {
@@ -37,9 +38,11 @@ size_t NamedAttribution::hash() const { return qHash(_id); }
 
 AttributionPtr NamedAttribution::get(const QString& id)
 {
-    // UI thread only, like the rest of the model; the cache never shrinks (ids are a
-    // small fixed vocabulary).
+    // One cache for every document, and a const copy of a document may be read (exported,
+    // serialised) on a worker: locked. It never shrinks (ids are a small fixed vocabulary).
+    static std::mutex lock;
     static QHash<QString, AttributionPtr> cache;
+    const std::lock_guard guard(lock);
     auto it = cache.find(id);
     if (it != cache.end())
         return it.value();

@@ -45,6 +45,7 @@ public:
     QString toString() const override { return QStringLiteral("[NamedAttribution]: ") + _id; }
 
     // Shared instance per id; saves memory when thousands of spans carry "bold".
+    // Thread-safe.
     static AttributionPtr get(const QString& id);
 
 private:

@@ -1,9 +1,25 @@
 #include "core/editor/editor.h"
 
+#include "utils/log_categories.h"
+
 #include <QDateTime>
-#include <QtDebug>
+
+#include <typeinfo>
 
 namespace zn {
+
+namespace {
+
+// What went wrong, without the message: an attribution's text (a link's address) or a
+// command's may quote the note.
+QString failureKind(const std::exception& e)
+{
+    if (const auto* o = dynamic_cast<const IncompatibleOverlappingAttributionsException*>(&e))
+        return QStringLiteral("overlapping attributions %1 and %2").arg(o->existing->id(), o->added->id());
+    return QString::fromLatin1(typeid(e).name());
+}
+
+} // namespace
 
 class Editor::Executor : public CommandExecutor {
 public:
@@ -89,7 +105,7 @@ void Editor::finish()
             try {
                 r->react(_context, *this, changeList);
             } catch (const std::exception& e) {
-                qDebug().noquote() << "[Editor] reaction failed:" << e.what();
+                qCWarning(lcEditor).noquote() << "reaction failed:" << failureKind(e);
             }
         }
         --_depth;
@@ -117,14 +133,14 @@ bool Editor::execute(const std::vector<EditRequestPtr>& requests)
                 continue;
             auto command = commandFor(*request);
             if (!command) {
-                qDebug().noquote() << "[Editor] no handler for request" << typeid(*request).name();
+                qCWarning(lcEditor) << "no handler for request" << typeid(*request).name();
                 ok = false;
                 break;
             }
             command->execute(_context, executor);
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[Editor] command failed, batch undone:" << e.what();
+        qCWarning(lcEditor).noquote() << "command failed, batch undone:" << failureKind(e);
         ok = false;
     }
     if (!ok) {

@@ -1,59 +1,37 @@
 #include "core/editor/list_task_registries.h"
 
-#include <QHash>
-
 namespace zn {
 
-namespace {
-
-QHash<QString, TaskReminderData>& reminders()
+std::optional<TaskReminderData> ListTaskRegistries::taskReminder(const QString& nodeId) const
 {
-    static QHash<QString, TaskReminderData> map;
-    return map;
-}
-
-QHash<QString, int>& startNumbers()
-{
-    static QHash<QString, int> map;
-    return map;
-}
-
-} // namespace
-
-std::optional<TaskReminderData> kxGetTaskReminder(const QString& nodeId)
-{
-    auto it = reminders().constFind(nodeId);
-    if (it == reminders().constEnd())
+    auto it = _reminders.constFind(nodeId);
+    if (it == _reminders.constEnd())
         return std::nullopt;
     return it.value();
 }
 
-void kxSetTaskReminder(const QString& nodeId, const std::optional<TaskReminderData>& data)
+void ListTaskRegistries::setTaskReminder(const QString& nodeId, const std::optional<TaskReminderData>& data)
 {
     if (!data || data->isEmpty())
-        reminders().remove(nodeId);
+        _reminders.remove(nodeId);
     else
-        reminders().insert(nodeId, *data);
+        _reminders.insert(nodeId, *data);
 }
 
-void kxClearAllTaskReminders() { reminders().clear(); }
-
-std::optional<int> kxGetListStartNumber(const QString& nodeId)
+std::optional<int> ListTaskRegistries::listStartNumber(const QString& nodeId) const
 {
-    auto it = startNumbers().constFind(nodeId);
-    if (it == startNumbers().constEnd())
+    auto it = _startNumbers.constFind(nodeId);
+    if (it == _startNumbers.constEnd())
         return std::nullopt;
     return it.value();
 }
 
-void kxSetListStartNumber(const QString& nodeId, std::optional<int> number)
+void ListTaskRegistries::setListStartNumber(const QString& nodeId, std::optional<int> number)
 {
     if (!number)
-        startNumbers().remove(nodeId);
+        _startNumbers.remove(nodeId);
     else
-        startNumbers().insert(nodeId, *number);
+        _startNumbers.insert(nodeId, *number);
 }
-
-void kxClearAllListStartNumbers() { startNumbers().clear(); }
 
 } // namespace zn

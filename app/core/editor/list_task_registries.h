@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -15,17 +16,34 @@ struct TaskReminderData {
     bool operator==(const TaskReminderData& o) const = default;
 };
 
-// Registries of the open document that sit beside its nodes, keyed by node id: task
-// reminders, and the start number of an ordered list (keyed by its first item). Global for
-// the process and used on the UI thread only; the draft reader refills them when a note
-// loads, the draft and Markdown writers read them.
-std::optional<TaskReminderData> kxGetTaskReminder(const QString& nodeId);
-// Stores data under the id; none, or a record without due time and minutes, removes it.
-void kxSetTaskReminder(const QString& nodeId, const std::optional<TaskReminderData>& data);
-void kxClearAllTaskReminders();
+// The side tables of one document, keyed by node id: task reminders, and the start number
+// of an ordered list (keyed by its first item). A value type owned by the document (see
+// MutableDocument::registries()); the draft reader fills it, the draft and Markdown writers
+// read it. Two open notes never share one. Not thread-safe; copies are cheap (shared until
+// one of them changes).
+class ListTaskRegistries {
+public:
+    std::optional<TaskReminderData> taskReminder(const QString& nodeId) const;
+    // Stores data under the id; none, or a record without due time and minutes, removes it.
+    void setTaskReminder(const QString& nodeId, const std::optional<TaskReminderData>& data);
+    void clearTaskReminders() { _reminders.clear(); }
 
-std::optional<int> kxGetListStartNumber(const QString& nodeId);
-void kxSetListStartNumber(const QString& nodeId, std::optional<int> number);
-void kxClearAllListStartNumbers();
+    std::optional<int> listStartNumber(const QString& nodeId) const;
+    // None removes the entry.
+    void setListStartNumber(const QString& nodeId, std::optional<int> number);
+    void clearListStartNumbers() { _startNumbers.clear(); }
+
+    void clear()
+    {
+        clearTaskReminders();
+        clearListStartNumbers();
+    }
+    bool isEmpty() const { return _reminders.isEmpty() && _startNumbers.isEmpty(); }
+    bool operator==(const ListTaskRegistries& o) const = default;
+
+private:
+    QHash<QString, TaskReminderData> _reminders;
+    QHash<QString, int> _startNumbers;
+};
 
 } // namespace zn

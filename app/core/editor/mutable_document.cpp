@@ -31,7 +31,8 @@ bool DocumentChangeLog::touches(const QString& nodeId) const
     return false;
 }
 
-MutableDocument::MutableDocument(const std::vector<NodePtr>& nodes)
+MutableDocument::MutableDocument(const std::vector<NodePtr>& nodes, ListTaskRegistries registries)
+    : _registries(std::move(registries))
 {
     _nodes.reserve(qsizetype(nodes.size()));
     for (const auto& n : nodes) {
@@ -42,13 +43,17 @@ MutableDocument::MutableDocument(const std::vector<NodePtr>& nodes)
     }
 }
 
-MutableDocument::MutableDocument(const MutableDocument& other) : _nodes(other._nodes), _indexById(other._indexById) {}
+MutableDocument::MutableDocument(const MutableDocument& other)
+    : _nodes(other._nodes), _indexById(other._indexById), _registries(other._registries)
+{
+}
 
 MutableDocument& MutableDocument::operator=(const MutableDocument& other)
 {
     if (this != &other) {
         _nodes = other._nodes;
         _indexById = other._indexById;
+        _registries = other._registries;
     }
     return *this;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/editor/document_change.h"
+#include "core/editor/list_task_registries.h"
 
 #include <QHash>
 #include <QList>
@@ -18,9 +19,10 @@ namespace zn {
 // reported at once. The Editor opens a transaction for every batch of edit requests, so
 // listeners see each user action once.
 //
-// Ownership: the document holds shared, immutable nodes. Copying a document is cheap
-// (the node list is implicitly shared until one copy changes) and copies neither the
-// listeners nor the step observer.
+// Ownership: the document holds shared, immutable nodes and its own side tables (task
+// reminders, list start numbers). Copying a document is cheap (the node list and the
+// tables are implicitly shared until one copy changes) and copies neither the listeners
+// nor the step observer.
 //
 // Not thread-safe: one thread (the UI thread) uses a document and its listeners. A const
 // copy may be handed to a worker.
@@ -30,7 +32,7 @@ public:
     using ListenerId = int;
 
     MutableDocument() = default;
-    explicit MutableDocument(const std::vector<NodePtr>& nodes);
+    explicit MutableDocument(const std::vector<NodePtr>& nodes, ListTaskRegistries registries = {});
     MutableDocument(const MutableDocument& other);
     MutableDocument& operator=(const MutableDocument& other);
 
@@ -56,6 +58,12 @@ public:
     std::vector<NodePtr> getNodesInside(const DocumentPosition& a, const DocumentPosition& b) const;
     // Same ids in the same order with equivalent content.
     bool hasEquivalentContent(const MutableDocument& other) const;
+
+    // --- Side tables ---
+    // Reminders and list start numbers of this document's nodes, read and written by the
+    // draft and Markdown codec. Changing them is not a step: nothing is recorded or told.
+    const ListTaskRegistries& registries() const { return _registries; }
+    ListTaskRegistries& registries() { return _registries; }
 
     // --- Steps (each records one change) ---
     // Inserting a null node or a node whose id is already present throws std::invalid_argument.
@@ -122,6 +130,7 @@ private:
 
     QList<NodePtr> _nodes;
     QHash<QString, int> _indexById;
+    ListTaskRegistries _registries;
 
     int _txDepth = 0;
     DocumentChangeLog _pending;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace zn;
 
 namespace {
@@ -196,4 +198,23 @@ TEST(TextStyleAttributions, ValueSemantics)
     EXPECT_TRUE(wikiSyntaxAttr()->equals(*wikiSyntaxAttr()));
     EXPECT_TRUE(KxMathInlineAttribution(QStringLiteral("x")).canMergeWith(KxMathInlineAttribution(QStringLiteral("x"))));
     EXPECT_FALSE(KxMathInlineAttribution(QStringLiteral("x")).canMergeWith(KxMathInlineAttribution(QStringLiteral("y"))));
+}
+
+// Documents copied to workers read named attributions there while the UI thread does too.
+TEST(NamedAttribution, SharedInstancesFromManyThreads)
+{
+    constexpr int kThreads = 4;
+    constexpr int kIds = 300;
+    std::vector<std::vector<AttributionPtr>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &got] {
+            for (int i = 0; i < kIds; ++i)
+                got[size_t(t)].push_back(NamedAttribution::get(QStringLiteral("thread_test_%1").arg(i)));
+        });
+    for (auto& th : threads)
+        th.join();
+    for (int t = 1; t < kThreads; ++t)
+        for (int i = 0; i < kIds; ++i)
+            ASSERT_EQ(got[size_t(t)][size_t(i)], got[0][size_t(i)]) << "id " << i;
 }

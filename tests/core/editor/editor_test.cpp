@@ -206,6 +206,41 @@ TEST(Editor, FailingBatchIsUndoneWholeAndReportsNothing)
 
 namespace {
 
+QStringList* capturedLog = nullptr;
+
+void captureMessage(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (capturedLog)
+        capturedLog->append(QString::fromLatin1(context.category ? context.category : "") + QLatin1Char(' ') + message);
+}
+
+} // namespace
+
+// A failed command is logged in the editor's category by its kind, never with a link
+// address or other text of the note.
+TEST(Editor, FailedCommandIsLoggedWithoutNoteContent)
+{
+    QStringList log;
+    capturedLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    Session s({paragraph("a", "abcdef")});
+    const DocumentRange all{DocumentPosition::text("a", 0), DocumentPosition::text("a", 5)};
+    const bool ok = s.editor.execute({
+        makeRequest<AddTextAttributionsRequest>(all, AttributionSet{std::make_shared<LinkAttribution>(QStringLiteral("https://secret.example"))}),
+        makeRequest<AddTextAttributionsRequest>(all, AttributionSet{std::make_shared<LinkAttribution>(QStringLiteral("https://other.example"))}),
+    });
+    qInstallMessageHandler(previous);
+    capturedLog = nullptr;
+
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.front().startsWith(QLatin1String("zn.editor command failed"))) << log.front().toStdString();
+    EXPECT_TRUE(log.front().contains(QLatin1String("link"))) << log.front().toStdString();
+    EXPECT_FALSE(log.front().contains(QLatin1String("example"))) << log.front().toStdString();
+}
+
+namespace {
+
 // Stands for a program kind's request, handled by its own handler in front of the defaults.
 struct MarkDoneRequest : EditRequest {
     explicit MarkDoneRequest(QString id) : nodeId(std::move(id)) {}

@@ -6,6 +6,8 @@
 #include "core/editor/kx_table_node.h"
 #include "core/editor/list_task_registries.h"
 #include "core/editor/text_style_attributions.h"
+#include "utils/json_number.h"
+#include "utils/log_categories.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -13,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace zn {
@@ -71,6 +74,23 @@ QString defaultNodeId()
     return QStringLiteral("n_%1_%2").arg(QDateTime::currentMSecsSinceEpoch() * 1000).arg(seq++);
 }
 
+// Deeper than any note nests; bounds what a damaged draft makes the views and the Markdown
+// export allocate for one line's indent.
+constexpr qint64 kMaxIndent = 100;
+// Cells of one table (rows times columns): far beyond a real table, far below memory.
+constexpr qint64 kMaxTableCells = 1000000;
+
+int readIndent(const OrderedJson& attrs) { return int(std::clamp<qint64>(jsonInt(attrs, "indent").value_or(0), 0, kMaxIndent)); }
+
+// A whole number that fits an int; none otherwise (a wrapped value would be a wrong one).
+std::optional<int> jsonIntInRange(const OrderedJson& obj, const char* key)
+{
+    const auto v = jsonInt(obj, key);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*v);
+}
+
 void setAlign(NodeMetadata& md, const OrderedJson& attrs)
 {
     if (auto a = jsonString(attrs, "align"); a && *a != QLatin1String("left"))
@@ -126,7 +146,10 @@ bool isLoadingNotice(const QString& text)
 
 class Builder {
 public:
-    Builder(const OrderedJson& blocks, const DraftReadOptions& options) : _blocks(blocks), _options(options) {}
+    Builder(const OrderedJson& blocks, const DraftReadOptions& options, ListTaskRegistries& registries)
+        : _blocks(blocks), _options(options), _registries(registries)
+    {
+    }
 
     std::vector<NodePtr> run(const OrderedJson& root)
     {
@@ -275,9 +298,8 @@ private:
             textMeta(md, "asset_block", "asset");
             md.set(QStringLiteral("resource_id"), jsonString(attrs, "resource_id").value_or(QString()));
             md.set(QStringLiteral("mime"), jsonString(attrs, "mime").value_or(QString()));
-            if (const auto* s = jsonMember(attrs, "size_bytes"); s && s->is_number())
-                md.set(QStringLiteral("size_bytes"), qint64(s->is_number_float() ? std::trunc(s->get<double>())
-                                                                                 : double(s->get<std::int64_t>())));
+            if (auto size = jsonWholeNumber(attrs, "size_bytes"))
+                md.set(QStringLiteral("size_bytes"), *size);
             _out.push_back(paragraph(id, plainSpannedText(text, spans), md));
         } else if (type == QLatin1String("math_block")) {
             textMeta(md, "math_block", "math_block");
@@ -289,9 +311,8 @@ private:
                 md.set(QStringLiteral("diagramOptions"), jsonToVariant(*o));
             if (const auto* w = jsonMember(attrs, "displayWidth"); w && w->is_number())
                 md.set(QStringLiteral("diagramWidth"), w->get<double>());
-            if (const auto* w = jsonMember(attrs, "renderWidth"); w && w->is_number())
-                md.set(QStringLiteral("diagramRenderWidth"),
-                       qint64(w->is_number_float() ? std::trunc(w->get<double>()) : double(w->get<std::int64_t>())));
+            if (auto w = jsonWholeNumber(attrs, "renderWidth"))
+                md.set(QStringLiteral("diagramRenderWidth"), *w);
             if (auto a = stringOrNull(attrs, "align"))
                 md.set(QStringLiteral("diagramAlign"), *a);
             _out.push_back(paragraph(id, plainSpannedText(text, spans), md));
@@ -332,19 +353,19 @@ private:
             _out.push_back(paragraph(id, std::move(t), md));
         } else if (type == QLatin1String("list_item")) {
             const bool ordered = jsonString(attrs, "list_type") == QStringLiteral("ordered");
-            const int indent = int(std::max<qint64>(0, jsonInt(attrs, "indent").value_or(0)));
-            if (auto start = jsonInt(attrs, "start_number"))
-                kxSetListStartNumber(id, int(*start));
+            const int indent = readIndent(attrs);
+            if (auto start = jsonIntInRange(attrs, "start_number"))
+                _registries.setListStartNumber(id, *start);
             _out.push_back(std::make_shared<ListItemNode>(id, ordered ? ListItemType::ordered : ListItemType::unordered,
                                                           spannedText(text, spans), indent));
         } else if (type == QLatin1String("todo_item")) {
             const auto* c = jsonMember(attrs, "checked");
             const bool checked = c && c->is_boolean() && c->get<bool>();
-            const int indent = int(std::max<qint64>(0, jsonInt(attrs, "indent").value_or(0)));
+            const int indent = readIndent(attrs);
             const auto due = jsonInt(attrs, "dueDateMs");
-            const auto minutes = jsonInt(attrs, "reminderMinutesBefore");
+            const auto minutes = jsonIntInRange(attrs, "reminderMinutesBefore");
             if (due || minutes)
-                kxSetTaskReminder(id, TaskReminderData{due, minutes ? std::optional<int>(int(*minutes)) : std::nullopt});
+                _registries.setTaskReminder(id, TaskReminderData{due, minutes});
             _out.push_back(std::make_shared<TaskNode>(id, spannedText(text, spans), checked, indent));
         }
     }
@@ -402,6 +423,8 @@ private:
         };
         const int rows = dim("rows");
         const int cols = dim("cols");
+        if (qint64(rows) * cols > kMaxTableCells)
+            throw DraftReadError("table too large");
         KXTableNode::Grid grid;
         grid.assign(size_t(rows), std::vector<AttributedText>(size_t(cols)));
         KXTableNode::ImageGrid images;
@@ -429,25 +452,28 @@ private:
 
     const OrderedJson& _blocks;
     const DraftReadOptions& _options;
+    ListTaskRegistries& _registries;
     bool _hasBlocks = false;
     std::vector<NodePtr> _out;
 };
 
 } // namespace
 
-std::optional<std::vector<NodePtr>> DraftReader::tryBuildNodes(const std::string& json, const DraftReadOptions& options)
+std::optional<std::vector<NodePtr>> DraftReader::tryBuildNodes(const std::string& json, ListTaskRegistries& registries,
+                                                               const DraftReadOptions& options)
 {
     const OrderedJson draft = OrderedJson::parse(json, nullptr, false);
     if (draft.is_discarded() || !draft.is_object())
         return std::nullopt;
-    return tryBuildNodesFromMap(draft, options);
+    return tryBuildNodesFromMap(draft, registries, options);
 }
 
 std::optional<std::vector<NodePtr>> DraftReader::tryBuildNodesFromMap(const OrderedJson& draft,
+                                                                     ListTaskRegistries& registries,
                                                                      const DraftReadOptions& options)
 {
-    if (options.clearReminders)
-        kxClearAllTaskReminders();
+    if (options.clearRegistries)
+        registries.clear();
     if (jsonString(draft, "payload_kind") != QString::fromLatin1(draft_format::payloadKind))
         return std::nullopt;
     const auto* doc = jsonMember(draft, "doc");
@@ -457,13 +483,21 @@ std::optional<std::vector<NodePtr>> DraftReader::tryBuildNodesFromMap(const Orde
     const auto* blocks = jsonMember(*doc, "blocks");
     if (!root || !root->is_array() || !blocks || !blocks->is_object())
         return std::nullopt;
+    // Entries land in the caller's registries only with the nodes they belong to.
+    ListTaskRegistries read = registries;
     try {
-        std::vector<NodePtr> nodes = Builder(*blocks, options).run(*root);
+        std::vector<NodePtr> nodes = Builder(*blocks, options, read).run(*root);
         sanitizeCaptionOrphanage(nodes);
         if (nodes.empty())
             return std::nullopt;
+        registries = std::move(read);
         return nodes;
+    } catch (const DraftReadError& e) {
+        qCDebug(lcEditor) << "draft unreadable:" << e.what();
+        return std::nullopt;
     } catch (const std::exception&) {
+        // Not the message: an attribution's or a Markdown reader's may quote the note.
+        qCDebug(lcEditor) << "draft unreadable: a block could not be built";
         return std::nullopt;
     }
 }
@@ -478,8 +512,13 @@ void applyInlineSpansToAttributedText(AttributedText& text, const OrderedJson& s
         const auto end = jsonInt(span, "end");
         if (!kind || !start || !end)
             continue;
-        const int s = int(std::clamp<qint64>(offset + *start, 0, length - 1));
-        const int e = int(std::clamp<qint64>(offset + *end, 0, length - 1));
+        // Into int range first: offset plus a stored value near the qint64 limits overflows.
+        auto place = [&](qint64 v) {
+            const qint64 within = std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            return int(std::clamp<qint64>(offset + within, 0, length - 1));
+        };
+        const int s = place(*start);
+        const int e = place(*end);
         if (e < s)
             continue;
         const auto& data = objectOr(jsonMember(span, "data"));
@@ -502,6 +541,8 @@ void applyInlineSpansToAttributedText(AttributedText& text, const OrderedJson& s
             try {
                 text.addAttribution(std::make_shared<const LinkAttribution>(*url), s, e);
             } catch (const IncompatibleOverlappingAttributionsException&) {
+                // Older drafts hold overlapping links: the first one wins, the read goes on.
+                qCDebug(lcEditor) << "draft: overlapping link skipped at" << s << e;
             }
             continue;
         } else if (*kind == QLatin1String("wiki")) {
@@ -620,7 +661,7 @@ AttributedText buildAtWithMathPlaceholders(const QString& text, const OrderedJso
                 continue;
             const auto start = jsonInt(s, "start");
             const auto* data = jsonMember(s, "data");
-            if (!start || !data || !data->is_object())
+            if (!start || *start < 0 || *start >= text.size() || !data || !data->is_object())
                 continue;
             const auto latex = jsonString(*data, "latex");
             if (latex && !latex->isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/editor/codec/draft_text_spans.h"
 #include "core/editor/document_node.h"
+#include "core/editor/list_task_registries.h"
 
 #include <functional>
 #include <optional>
@@ -10,8 +11,9 @@
 namespace zn {
 
 struct DraftReadOptions {
-    // Empty the task reminder registry first (also when the draft then proves unreadable).
-    bool clearReminders = true;
+    // Empty the registries first (also when the draft then proves unreadable); otherwise
+    // the draft's entries are added to those already there.
+    bool clearRegistries = true;
     // The note Markdown reader, for raw Markdown blocks; may throw (the draft is then
     // unreadable). Without one, raw blocks give no nodes.
     std::function<std::vector<NodePtr>(const QString& markdown)> markdownToNodes;
@@ -19,15 +21,17 @@ struct DraftReadOptions {
     std::function<QString()> newNodeId;
 };
 
-// Turns a draft document JSON of payload kind "blocks_v1_sub" back into editor nodes.
-// Returns none when the draft cannot be read (bad JSON, wrong payload kind, a conflicting
-// span, no node at all); the caller then falls back to another source. Never touches an
-// open document; its only side effects are on the task reminder and list start number
-// registries. UI thread only.
+// Turns a draft document JSON of payload kind "blocks_v1_sub" back into editor nodes, and
+// the task reminders and list start numbers it carries into registries, which belong to the
+// document the nodes are for (MutableDocument(nodes, registries)). Returns none when the
+// draft cannot be read (bad JSON, wrong payload kind, a conflicting span, no node at all);
+// the caller then falls back to another source, and registries gained no entry of it.
+// Never touches an open document; no state outside the registries given.
 class DraftReader {
 public:
-    static std::optional<std::vector<NodePtr>> tryBuildNodes(const std::string& json, const DraftReadOptions& options = {});
-    static std::optional<std::vector<NodePtr>> tryBuildNodesFromMap(const OrderedJson& draft,
+    static std::optional<std::vector<NodePtr>> tryBuildNodes(const std::string& json, ListTaskRegistries& registries,
+                                                             const DraftReadOptions& options = {});
+    static std::optional<std::vector<NodePtr>> tryBuildNodesFromMap(const OrderedJson& draft, ListTaskRegistries& registries,
                                                                     const DraftReadOptions& options = {});
 };
 

@@ -62,9 +62,9 @@ void putAlign(OrderedJson& attrs, const NodeMetadata& md)
         attrs["align"] = toStd(a.toString());
 }
 
-void putReminder(OrderedJson& attrs, const QString& id)
+void putReminder(OrderedJson& attrs, const QString& id, const ListTaskRegistries& registries)
 {
-    if (auto r = kxGetTaskReminder(id)) {
+    if (auto r = registries.taskReminder(id)) {
         if (r->dueDateMs)
             attrs["dueDateMs"] = *r->dueDateMs;
         if (r->reminderMinutesBefore)
@@ -93,7 +93,7 @@ OrderedJson attrsFirst(const QString& id, const char* type, OrderedJson attrs, O
 
 QString percentDecode(const QString& s) { return QUrl::fromPercentEncoding(s.toUtf8()); }
 
-OrderedJson serializeParagraph(const ParagraphNode& p)
+OrderedJson serializeParagraph(const ParagraphNode& p, const ListTaskRegistries& registries)
 {
     const QString& id = p.id();
     const NodeMetadata& md = p.metadata();
@@ -121,7 +121,7 @@ OrderedJson serializeParagraph(const ParagraphNode& p)
             OrderedJson attrs = OrderedJson::object();
             attrs["indent"] = "";
             attrs["checked"] = checked;
-            putReminder(attrs, id);
+            putReminder(attrs, id, registries);
             return attrsFirst(id, "todo_item", std::move(attrs), visible().toJson());
         }
         if (hasNamedSpan(text, "list_ul"))
@@ -332,13 +332,13 @@ size_t metadataHash(const NodeMetadata& md)
     return h;
 }
 
-size_t registryHash(const QString& id)
+size_t registryHash(const QString& id, const ListTaskRegistries& registries)
 {
     size_t h = 0x77;
-    if (auto r = kxGetTaskReminder(id))
+    if (auto r = registries.taskReminder(id))
         h = hashCombine(hashCombine(h, r->dueDateMs ? qHash(*r->dueDateMs) + 1 : 0),
                         r->reminderMinutesBefore ? qHash(*r->reminderMinutesBefore) + 1 : 0);
-    if (auto n = kxGetListStartNumber(id))
+    if (auto n = registries.listStartNumber(id))
         h = hashCombine(h, qHash(*n) + 2);
     return h;
 }
@@ -386,7 +386,7 @@ QStringList DraftWriter::cachedIds() const
     return out;
 }
 
-std::optional<OrderedJson> DraftWriter::serializeNodeToBlock(const DocumentNode& node)
+std::optional<OrderedJson> DraftWriter::serializeNodeToBlock(const DocumentNode& node, const ListTaskRegistries& registries)
 {
     if (isVirtualNodeId(node.id()))
         return std::nullopt;
@@ -405,7 +405,7 @@ std::optional<OrderedJson> DraftWriter::serializeNodeToBlock(const DocumentNode&
         attrs["list_type"] = li->type() == ListItemType::ordered ? "ordered" : "unordered";
         attrs["number"] = 1;
         attrs["indent"] = li->indent();
-        if (auto n = kxGetListStartNumber(li->id()))
+        if (auto n = registries.listStartNumber(li->id()))
             attrs["start_number"] = *n;
         return attrsFirst(li->id(), "list_item", std::move(attrs), draftAttributedTextToTextAndSpans(li->text()).toJson());
     }
@@ -413,12 +413,12 @@ std::optional<OrderedJson> DraftWriter::serializeNodeToBlock(const DocumentNode&
         OrderedJson attrs = OrderedJson::object();
         attrs["checked"] = task->isComplete();
         attrs["indent"] = task->indent();
-        putReminder(attrs, task->id());
+        putReminder(attrs, task->id(), registries);
         return attrsFirst(task->id(), "todo_item", std::move(attrs),
                           draftAttributedTextToTextAndSpans(task->text()).toJson());
     }
     if (auto p = exactly<ParagraphNode>(node))
-        return serializeParagraph(*p);
+        return serializeParagraph(*p, registries);
     return std::nullopt;
 }
 
@@ -467,10 +467,11 @@ size_t DraftWriter::nodeFingerprint(const DocumentNode& node)
 
 std::optional<DraftPayload> DraftWriter::assemble(const MutableDocument& document, bool force)
 {
-    return assemble(document.nodes(), force);
+    return assemble(document.nodes(), document.registries(), force);
 }
 
-std::optional<DraftPayload> DraftWriter::assemble(const QList<NodePtr>& nodes, bool force)
+std::optional<DraftPayload> DraftWriter::assemble(const QList<NodePtr>& nodes, const ListTaskRegistries& registries,
+                                                  bool force)
 {
     QStringList ids;
     ids.reserve(nodes.size());
@@ -489,7 +490,7 @@ std::optional<DraftPayload> DraftWriter::assemble(const QList<NodePtr>& nodes, b
         const QString& id = node->id();
         if (isVirtualNodeId(id))
             continue;
-        const size_t ext = registryHash(id);
+        const size_t ext = registryHash(id, registries);
         auto it = _cache.find(id);
         std::optional<size_t> fp;
         bool reuse = false;
@@ -506,7 +507,7 @@ std::optional<DraftPayload> DraftWriter::assemble(const QList<NodePtr>& nodes, b
             }
         }
         if (!reuse) {
-            auto b = serializeNodeToBlock(*node);
+            auto b = serializeNodeToBlock(*node, registries);
             if (!b)
                 continue;
             Entry e;

@@ -39,8 +39,9 @@ struct DraftPayload {
 // and the block's JSON text. An assembly re-serialises only nodes that are new objects
 // with a changed fingerprint (nodes are immutable, so the same object is the same block)
 // and concatenates the cached block texts. Fingerprints cover every value the serialiser
-// writes, including the reminder and list start number registries, so an unforced
-// assembly always yields the same blocks as a forced one.
+// writes, including the document's reminder and list start number registries, so an
+// unforced assembly always yields the same blocks as a forced one. One writer serves one
+// document: its cache is keyed by node id.
 //
 // The virtual header and footer are never written. An assembly that would repeat the
 // last draft returns none; reset() forgets everything (the next assembly returns a draft).
@@ -53,7 +54,9 @@ public:
     // force re-serialises every node. None when nothing changed since the last draft or
     // when the document holds no writable node.
     std::optional<DraftPayload> assemble(const MutableDocument& document, bool force = false);
-    std::optional<DraftPayload> assemble(const QList<NodePtr>& nodes, bool force = false);
+    // The nodes of a document with that document's registries.
+    std::optional<DraftPayload> assemble(const QList<NodePtr>& nodes, const ListTaskRegistries& registries,
+                                         bool force = false);
     void reset();
 
     // The ids the cache holds (tests check that removed nodes leave it).
@@ -61,8 +64,9 @@ public:
     // Nodes serialised by the last assembly (0 when every block came from the cache).
     int lastSerialisedCount() const { return _lastSerialised; }
 
-    // The block of one node, or none for nodes that are not written.
-    static std::optional<OrderedJson> serializeNodeToBlock(const DocumentNode& node);
+    // The block of one node, or none for nodes that are not written; registries are those
+    // of the node's document.
+    static std::optional<OrderedJson> serializeNodeToBlock(const DocumentNode& node, const ListTaskRegistries& registries);
     static size_t nodeFingerprint(const DocumentNode& node);
     static size_t attrTextSpansHash(const AttributedText& text);
 

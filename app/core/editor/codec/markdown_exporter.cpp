@@ -6,6 +6,7 @@
 #include "core/editor/kx_collapsible_block_node.h"
 #include "core/editor/kx_table_node.h"
 #include "core/editor/list_task_registries.h"
+#include "utils/json_number.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -70,21 +71,17 @@ QString dataFence(const std::optional<OrderedJson>& data, const QString& comment
         out += comment + QLatin1Char('\n');
     out += QStringLiteral("```") + QLatin1String(word) + QLatin1Char('\n');
     if (isMap) {
-        std::string json;
-        try {
-            json = data->dump();
-        } catch (const std::exception&) {
-            json = "{}";
-        }
-        out += fromStd(json) + QLatin1Char('\n');
+        // Replacing bad UTF-8 (which our strings never hold) keeps the data where throwing
+        // would have lost all of it.
+        out += fromStd(data->dump(-1, ' ', false, OrderedJson::error_handler_t::replace)) + QLatin1Char('\n');
     }
     out += QStringLiteral("```\n\n");
     return out;
 }
 
-QString taskComment(const QString& id)
+QString taskComment(const QString& id, const ListTaskRegistries& registries)
 {
-    const auto r = kxGetTaskReminder(id);
+    const auto r = registries.taskReminder(id);
     if (!r || !r->dueDateMs)
         return {};
     QString out = QStringLiteral(" <!-- due:")
@@ -98,8 +95,9 @@ QString imageLine(const ImageNode& img)
 {
     QString out = QStringLiteral("![") + img.altText();
     const QVariant w = img.metadata().value(QStringLiteral("width"));
-    if (variantIsNumber(w) && std::isfinite(w.toDouble()))
-        out += QLatin1Char(';') + QString::number(qint64(std::round(w.toDouble())));
+    if (variantIsNumber(w))
+        if (auto px = jsonWholeNumber(OrderedJson(std::round(w.toDouble())))) // none past qint64
+            out += QLatin1Char(';') + QString::number(*px);
     const QString align = img.metadata().string(QStringLiteral("align"));
     if (align == QLatin1String("center"))
         out += QStringLiteral(";align=center");
@@ -257,7 +255,7 @@ QString paragraphLines(const ParagraphNode& p)
 
 } // namespace
 
-QString exportMarkdown(const QList<NodePtr>& nodes, const MarkdownExportState& state)
+QString exportMarkdown(const QList<NodePtr>& nodes, const ListTaskRegistries& registries, const MarkdownExportState& state)
 {
     if (state.backgroundLoad)
         return state.pendingMarkdown.isEmpty() ? state.lastMarkdown : state.pendingMarkdown;
@@ -265,11 +263,11 @@ QString exportMarkdown(const QList<NodePtr>& nodes, const MarkdownExportState& s
     for (const auto& node : nodes) {
         const DocumentNode& n = *node;
         if (auto task = exactly<TaskNode>(n)) {
-            out += QString(2 * task->indent(), QLatin1Char(' ')) + QStringLiteral("- ")
+            out += QString(2 * qsizetype(task->indent()), QLatin1Char(' ')) + QStringLiteral("- ")
                 + (task->isComplete() ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + QLatin1Char(' ')
-                + toMarkdownLine(inlineMd(task->text())) + taskComment(task->id()) + QLatin1Char('\n');
+                + toMarkdownLine(inlineMd(task->text())) + taskComment(task->id(), registries) + QLatin1Char('\n');
         } else if (auto li = exactly<ListItemNode>(n)) {
-            out += QString(2 * li->indent(), QLatin1Char(' '))
+            out += QString(2 * qsizetype(li->indent()), QLatin1Char(' '))
                 + (li->type() == ListItemType::ordered ? QStringLiteral("1. ") : QStringLiteral("- "))
                 + toMarkdownLine(inlineMd(li->text())) + QLatin1Char('\n');
         } else if (auto img = exactly<ImageNode>(n)) {

@@ -17,11 +17,12 @@ struct MarkdownExportState {
 // The whole document as the note's Markdown with the program's own extensions (task due
 // comments, image size and alignment, collapsible <details>, canvas and deck fences,
 // embeds and block references). Lines end with "\n"; one Markdown line is one paragraph.
-// Pure: reads the document and the task reminder registry, changes nothing.
-QString exportMarkdown(const QList<NodePtr>& nodes, const MarkdownExportState& state = {});
+// Pure: reads the nodes and their document's registries (task due times), changes nothing.
+QString exportMarkdown(const QList<NodePtr>& nodes, const ListTaskRegistries& registries,
+                       const MarkdownExportState& state = {});
 inline QString exportMarkdown(const MutableDocument& document, const MarkdownExportState& state = {})
 {
-    return exportMarkdown(document.nodes(), state);
+    return exportMarkdown(document.nodes(), document.registries(), state);
 }
 
 // Typed glyph prefixes ("☑ ", "• ", "1) ", "＃＃ ", "> ") of one line become Markdown

@@ -1,6 +1,9 @@
 #include "core/editor/codec/text_style_helpers.h"
 
+#include "core/editor/codec/json_variant.h"
 #include "core/editor/text_style_attributions.h"
+#include "utils/json_number.h"
+#include "utils/log_categories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,12 +249,8 @@ std::optional<qint64> variantToInteger(const QVariant& v)
 {
     if (variantIsInteger(v))
         return v.toLongLong();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return qint64(std::trunc(d));
-    }
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return jsonWholeNumber(OrderedJson(v.toDouble())); // none beyond qint64, never a wild cast
     return std::nullopt;
 }
 
@@ -280,6 +279,8 @@ AttributedText cloneAttributedTextWithAllAttributions(const AttributedText& text
         try {
             out.addAttribution(s.attribution, s.start, s.end);
         } catch (const IncompatibleOverlappingAttributionsException&) {
+            // The source text held both spans, so this cannot happen short of a model fault.
+            qCWarning(lcEditor) << "clone dropped a span of" << s.attribution->id() << "that overlaps another";
         }
     }
     return out;

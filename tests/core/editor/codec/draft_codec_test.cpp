@@ -3,7 +3,10 @@
 #include "core/editor/codec/draft_reader.h"
 #include "core/editor/codec/draft_text_spans.h"
 #include "core/editor/codec/draft_writer.h"
+#include "core/editor/codec/markdown_exporter.h"
 #include "core/editor/list_task_registries.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -19,9 +22,9 @@ const QString kObj = QString(QChar(0xFFFC));
 
 DraftWriter fixedClockWriter() { return DraftWriter([] { return qint64(1700000000123); }); }
 
-std::string blockText(const NodePtr& n)
+std::string blockText(const NodePtr& n, const ListTaskRegistries& registries = {})
 {
-    auto b = DraftWriter::serializeNodeToBlock(*n);
+    auto b = DraftWriter::serializeNodeToBlock(*n, registries);
     return b ? b->dump() : std::string("<none>");
 }
 
@@ -79,12 +82,7 @@ std::vector<NodePtr> everyKind()
 
 class DraftCodec : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        kxClearAllTaskReminders();
-        kxClearAllListStartNumbers();
-    }
-    void TearDown() override { SetUp(); }
+    ListTaskRegistries registries; // the document's under test
 };
 
 } // namespace
@@ -97,7 +95,7 @@ TEST_F(DraftCodec, WritesEnvelopeAndBlocksInExactMemberOrder)
         para("e", QString(), NodeMetadata{{"embedTarget", "N"}}),
         para("c", kZwsp, kx("canvas")),
         para("code", kZwsp, blockType("code_block")),
-    }));
+    }), registries);
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->json,
               R"({"format":"duzovu.draft","schema_version":1,"payload_kind":"blocks_v1_sub","updated_at":1700000000123,)"
@@ -112,18 +110,19 @@ TEST_F(DraftCodec, WritesEnvelopeAndBlocksInExactMemberOrder)
 
 TEST_F(DraftCodec, RoundTripKeepsEveryBlockKindAndAttributionMix)
 {
-    kxSetTaskReminder("t1", TaskReminderData{1700000000000, 15});
-    kxSetListStartNumber("l1", 3);
+    registries.setTaskReminder("t1", TaskReminderData{1700000000000, 15});
+    registries.setListStartNumber("l1", 3);
     const auto nodes = everyKind();
     auto writer = fixedClockWriter();
-    auto first = writer.assemble(withHeaderFooter(nodes));
+    auto first = writer.assemble(withHeaderFooter(nodes), registries);
     ASSERT_TRUE(first);
 
-    auto read = DraftReader::tryBuildNodes(first->json, {.clearReminders = true, .markdownToNodes = {}, .newNodeId = {}});
+    ListTaskRegistries readBack;
+    auto read = DraftReader::tryBuildNodes(first->json, readBack, {.clearRegistries = true, .markdownToNodes = {}, .newNodeId = {}});
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), nodes.size());
     DraftWriter again = fixedClockWriter();
-    auto second = again.assemble(withHeaderFooter(*read));
+    auto second = again.assemble(withHeaderFooter(*read), readBack);
     ASSERT_TRUE(second);
     EXPECT_EQ(first->json, second->json);
 
@@ -131,13 +130,13 @@ TEST_F(DraftCodec, RoundTripKeepsEveryBlockKindAndAttributionMix)
     for (size_t i = 0; i < nodes.size(); ++i) {
         SCOPED_TRACE(nodes[i]->id().toStdString());
         EXPECT_EQ(typeid(*nodes[i]), typeid(*(*read)[i]));
-        EXPECT_EQ(blockText(nodes[i]), blockText((*read)[i]));
+        EXPECT_EQ(blockText(nodes[i], registries), blockText((*read)[i], readBack));
         if (auto t = std::dynamic_pointer_cast<const TextNode>(nodes[i])) {
             EXPECT_EQ(t->text(), std::static_pointer_cast<const TextNode>((*read)[i])->text());
         }
     }
-    EXPECT_EQ(kxGetTaskReminder("t1"), (TaskReminderData{1700000000000, 15}));
-    EXPECT_EQ(kxGetListStartNumber("l1"), 3);
+    EXPECT_EQ(readBack.taskReminder("t1"), (TaskReminderData{1700000000000, 15}));
+    EXPECT_EQ(readBack.listStartNumber("l1"), 3);
 }
 
 TEST_F(DraftCodec, ParagraphFormsFollowTheirMarksAndPrefixes)
@@ -204,8 +203,9 @@ TEST_F(DraftCodec, StripPrefixCutsAndDropsSpans)
 
 TEST_F(DraftCodec, ReaderEdgeCases)
 {
-    auto read = [](const std::string& blocks, const std::string& root) {
-        return DraftReader::tryBuildNodes(R"({"payload_kind":"blocks_v1_sub","doc":{"root":)" + root + R"(,"blocks":)" + blocks + "}}");
+    auto read = [this](const std::string& blocks, const std::string& root) {
+        return DraftReader::tryBuildNodes(R"({"payload_kind":"blocks_v1_sub","doc":{"root":)" + root + R"(,"blocks":)" + blocks + "}}",
+                                          registries);
     };
     // Repeated id gives one node; an unlisted block gives none; no content gives none.
     auto r = read(R"({"a":{"type":"paragraph","content":{"text":"x","spans":[]}},"b":{"type":"paragraph","content":{"text":"y"}},"c":{"type":"paragraph"}})",
@@ -250,8 +250,8 @@ TEST_F(DraftCodec, ReaderEdgeCases)
     EXPECT_EQ((*r)[0]->id(), QStringLiteral("c"));
 
     // Bad input that makes the draft unreadable.
-    EXPECT_FALSE(DraftReader::tryBuildNodes("{not json"));
-    EXPECT_FALSE(DraftReader::tryBuildNodes(R"({"payload_kind":"markdown_cache","doc":{"root":[],"blocks":{}}})"));
+    EXPECT_FALSE(DraftReader::tryBuildNodes("{not json", registries));
+    EXPECT_FALSE(DraftReader::tryBuildNodes(R"({"payload_kind":"markdown_cache","doc":{"root":[],"blocks":{}}})", registries));
     EXPECT_FALSE(read(R"({"a":{"type":"paragraph","content":{"text":"abcd","spans":[)"
                       R"({"kind":"highlight","data":{"color":"#111111"},"start":0,"end":2},)"
                       R"({"kind":"highlight","data":{"color":"#222222"},"start":1,"end":3}]}}})",
@@ -263,8 +263,9 @@ TEST_F(DraftCodec, ReaderEdgeCases)
 
 TEST_F(DraftCodec, ReaderSpansClampLinksSkipAndDollarsNormalise)
 {
-    auto textOf = [](const std::string& content) {
-        auto r = DraftReader::tryBuildNodes(R"({"payload_kind":"blocks_v1_sub","doc":{"root":["a"],"blocks":{"a":{"type":"paragraph","content":)" + content + "}}}}");
+    auto textOf = [this](const std::string& content) {
+        auto r = DraftReader::tryBuildNodes(R"({"payload_kind":"blocks_v1_sub","doc":{"root":["a"],"blocks":{"a":{"type":"paragraph","content":)" + content + "}}}}",
+                                            registries);
         EXPECT_TRUE(r);
         return r ? std::static_pointer_cast<const TextNode>(r->front())->text() : AttributedText();
     };
@@ -298,7 +299,7 @@ TEST_F(DraftCodec, RawMarkdownBlockAndLoadingNotice)
     const std::string notice = R"({"payload_kind":"blocks_v1_sub","doc":{"root":["n","_raw_md"],"blocks":{)"
                                R"("n":{"type":"paragraph","content":{"text":"Loading document (12 KB)...","spans":[]}},)"
                                R"("_raw_md":{"type":"raw","content":{"raw_kind":"markdown","raw":"# md"}}}}})";
-    auto r = DraftReader::tryBuildNodes(notice, options);
+    auto r = DraftReader::tryBuildNodes(notice, registries, options);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->size(), 1u);
     EXPECT_EQ(r->front()->id(), QStringLiteral("m"));
@@ -306,7 +307,7 @@ TEST_F(DraftCodec, RawMarkdownBlockAndLoadingNotice)
     const std::string real = R"({"payload_kind":"blocks_v1_sub","doc":{"root":["n","_raw_md"],"blocks":{)"
                              R"("n":{"type":"paragraph","content":{"text":"real","spans":[]}},)"
                              R"("_raw_md":{"type":"raw","content":{"raw_kind":"markdown","raw":"# md"}}}}})";
-    r = DraftReader::tryBuildNodes(real, options);
+    r = DraftReader::tryBuildNodes(real, registries, options);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->size(), 1u);
     EXPECT_EQ(r->front()->id(), QStringLiteral("n"));
@@ -314,44 +315,159 @@ TEST_F(DraftCodec, RawMarkdownBlockAndLoadingNotice)
 
 TEST_F(DraftCodec, RemindersClearedOnlyWhenAskedAndEvenWhenUnreadable)
 {
-    kxSetTaskReminder("other", TaskReminderData{1, std::nullopt});
-    EXPECT_FALSE(DraftReader::tryBuildNodes("not json"));
-    EXPECT_TRUE(kxGetTaskReminder("other")); // undecodable: registries untouched
-    EXPECT_FALSE(DraftReader::tryBuildNodes(R"({"payload_kind":"x"})", {.clearReminders = false, .markdownToNodes = {}, .newNodeId = {}}));
-    EXPECT_TRUE(kxGetTaskReminder("other"));
-    EXPECT_FALSE(DraftReader::tryBuildNodes(R"({"payload_kind":"x"})"));
-    EXPECT_FALSE(kxGetTaskReminder("other"));
+    registries.setTaskReminder("other", TaskReminderData{1, std::nullopt});
+    EXPECT_FALSE(DraftReader::tryBuildNodes("not json", registries));
+    EXPECT_TRUE(registries.taskReminder("other")); // undecodable: registries untouched
+    EXPECT_FALSE(DraftReader::tryBuildNodes(R"({"payload_kind":"x"})", registries, {.clearRegistries = false, .markdownToNodes = {}, .newNodeId = {}}));
+    EXPECT_TRUE(registries.taskReminder("other"));
+    EXPECT_FALSE(DraftReader::tryBuildNodes(R"({"payload_kind":"x"})", registries));
+    EXPECT_FALSE(registries.taskReminder("other"));
+}
+
+// Two notes open at once, with the same node ids (a duplicated note): each document keeps
+// the reminders and list start numbers of its own draft through the draft and the export.
+TEST_F(DraftCodec, TwoOpenDocumentsKeepTheirOwnRemindersAndListStarts)
+{
+    auto draft = [](const std::string& taskAttrs, int start) {
+        return R"({"payload_kind":"blocks_v1_sub","doc":{"root":["t","l"],"blocks":{)"
+               R"("t":{"id":"t","type":"todo_item","attrs":{"checked":false,"indent":0,)" + taskAttrs + R"(},"content":{"text":"pay","spans":[]}},)"
+               R"("l":{"id":"l","type":"list_item","attrs":{"list_type":"ordered","number":1,"indent":0,"start_number":)"
+            + std::to_string(start) + R"(},"content":{"text":"item","spans":[]}}}}})";
+    };
+    const qint64 dueA = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 1, 20)).toMSecsSinceEpoch();
+    const qint64 dueB = QDateTime(QDate(2025, 1, 2), QTime(8, 0)).toMSecsSinceEpoch();
+
+    ListTaskRegistries readA;
+    auto nodesA = DraftReader::tryBuildNodes(draft(R"("dueDateMs":)" + std::to_string(dueA) + R"(,"reminderMinutesBefore":15)", 3), readA);
+    ListTaskRegistries readB;
+    auto nodesB = DraftReader::tryBuildNodes(draft(R"("dueDateMs":)" + std::to_string(dueB), 7), readB);
+    ASSERT_TRUE(nodesA);
+    ASSERT_TRUE(nodesB);
+    const MutableDocument a(*nodesA, std::move(readA));
+    const MutableDocument b(*nodesB, std::move(readB));
+
+    EXPECT_EQ(exportMarkdown(a), "- [ ] pay <!-- due:2024-03-05T09:07:01.020 remind:15 -->\n1. item\n");
+    EXPECT_EQ(exportMarkdown(b), "- [ ] pay <!-- due:2025-01-02T08:00:00.000 -->\n1. item\n");
+
+    auto draftA = fixedClockWriter().assemble(a);
+    auto draftB = fixedClockWriter().assemble(b);
+    ASSERT_TRUE(draftA);
+    ASSERT_TRUE(draftB);
+    EXPECT_NE(draftA->json.find(R"("dueDateMs":)" + std::to_string(dueA) + R"(,"reminderMinutesBefore":15})"), std::string::npos);
+    EXPECT_NE(draftA->json.find(R"("start_number":3})"), std::string::npos);
+    EXPECT_NE(draftB->json.find(R"("dueDateMs":)" + std::to_string(dueB) + "}"), std::string::npos);
+    EXPECT_NE(draftB->json.find(R"("start_number":7})"), std::string::npos);
+
+    // A copy of a document carries its tables; changing the copy leaves the original alone.
+    MutableDocument copy = a;
+    copy.registries().setListStartNumber("l", 9);
+    EXPECT_EQ(a.registries().listStartNumber("l"), 3);
+}
+
+// Numbers of a damaged or foreign draft: read exactly when they fit, dropped or bounded
+// when they do not, never cast into a wrong value or an overflow.
+TEST_F(DraftCodec, ReaderKeepsStoredNumbersInRange)
+{
+    auto one = [this](const std::string& block) -> NodePtr {
+        auto r = DraftReader::tryBuildNodes(R"({"payload_kind":"blocks_v1_sub","doc":{"root":["a"],"blocks":{"a":)" + block + "}}}",
+                                            registries);
+        EXPECT_TRUE(r);
+        return r ? r->front() : nullptr;
+    };
+    auto asset = [&](const char* size) {
+        return one(std::string(R"({"type":"asset","attrs":{"resource_id":"r","size_bytes":)") + size + R"(},"content":{"text":"f"}})");
+    };
+    EXPECT_EQ(asset("9007199254740993")->metadataValue("size_bytes"), QVariant(qint64(9007199254740993)));
+    EXPECT_EQ(asset("9223372036854775807")->metadataValue("size_bytes"), QVariant(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(asset("42.9")->metadataValue("size_bytes"), QVariant(qint64(42)));
+    EXPECT_FALSE(asset("1e300")->metadata().contains("size_bytes"));
+
+    auto diagram = [&](const char* width) {
+        return one(std::string(R"({"type":"diagram","attrs":{"renderWidth":)") + width + R"(},"content":{"text":"g"}})");
+    };
+    EXPECT_EQ(diagram("640.9")->metadataValue("diagramRenderWidth"), QVariant(qint64(640)));
+    EXPECT_FALSE(diagram("-1e300")->metadata().contains("diagramRenderWidth"));
+
+    // Values past int are not wrapped into small, plausible ones.
+    one(R"({"type":"list_item","attrs":{"list_type":"ordered","start_number":4294967299},"content":{"text":"x"}})");
+    EXPECT_FALSE(registries.listStartNumber("a"));
+    one(R"({"type":"todo_item","attrs":{"dueDateMs":5,"reminderMinutesBefore":4294967311},"content":{"text":"x"}})");
+    EXPECT_EQ(registries.taskReminder("a"), (TaskReminderData{5, std::nullopt}));
+    auto formula = one(R"({"type":"paragraph","content":{"text":"a￼b","spans":[{"kind":"math_inline_new","start":4294967297,"end":4294967297,"data":{"latex":"z"}}]}})");
+    EXPECT_FALSE(std::static_pointer_cast<const TextNode>(formula)->text().placeholderAt(1));
+
+    // A huge indent is bounded, and the export of it stays a line.
+    auto deep = one(R"({"type":"list_item","attrs":{"list_type":"unordered","indent":2000000000},"content":{"text":"x"}})");
+    EXPECT_EQ(std::static_pointer_cast<const ListItemNode>(deep)->indent(), 100);
+    EXPECT_EQ(exportMarkdown(QList<NodePtr>{deep}, registries), QString(200, QLatin1Char(' ')) + "- x\n");
+
+    // Span offsets near the qint64 limits land on the text's ends.
+    AttributedText t(QStringLiteral("abc"));
+    applyInlineSpansToAttributedText(
+        t, OrderedJson::parse(R"([{"kind":"bold","start":9223372036854775807,"end":9223372036854775807},)"
+                              R"({"kind":"italic","start":-9223372036854775808,"end":-9223372036854775807}])"),
+        1, 3);
+    EXPECT_EQ(t.spans().getAttributionSpans(named("bold")).front().start, 2);
+    EXPECT_EQ(t.spans().getAttributionSpans(named("italics")).front().end, 0);
+}
+
+// A table whose stated size would take gigabytes makes the draft unreadable, not the program.
+TEST_F(DraftCodec, ReaderRefusesATableTooLargeToHold)
+{
+    EXPECT_FALSE(DraftReader::tryBuildNodes(
+        R"({"payload_kind":"blocks_v1_sub","doc":{"root":["t"],"blocks":{"t":{"type":"table","content":{"rows":10000,"cols":10000,"cells":[]}}}}})",
+        registries));
+    auto r = DraftReader::tryBuildNodes(
+        R"({"payload_kind":"blocks_v1_sub","doc":{"root":["t"],"blocks":{"t":{"type":"table","content":{"rows":1000,"cols":3,"cells":[]}}}}})",
+        registries);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::static_pointer_cast<const KXTableNode>(r->front())->rowCount(), 1000);
+}
+
+// A draft that proves unreadable after its first blocks leaves no entry of them behind.
+TEST_F(DraftCodec, UnreadableDraftAddsNoRegistryEntries)
+{
+    registries.setListStartNumber("kept", 2);
+    EXPECT_FALSE(DraftReader::tryBuildNodes(
+        R"({"payload_kind":"blocks_v1_sub","doc":{"root":["t","l","bad"],"blocks":{)"
+        R"("t":{"type":"todo_item","attrs":{"dueDateMs":5},"content":{"text":"x"}},)"
+        R"("l":{"type":"list_item","attrs":{"start_number":4},"content":{"text":"x"}},)"
+        R"("bad":{"type":"image","content":{"url":"att://%zz"}}}}})",
+        registries, {.clearRegistries = false, .markdownToNodes = {}, .newNodeId = {}}));
+    ListTaskRegistries expected;
+    expected.setListStartNumber("kept", 2);
+    EXPECT_EQ(registries, expected);
 }
 
 TEST_F(DraftCodec, AssemblyReturnsNothingWhenUnchangedAndDropsRemovedIds)
 {
     auto writer = fixedClockWriter();
-    EXPECT_FALSE(writer.assemble(withHeaderFooter({})));
+    EXPECT_FALSE(writer.assemble(withHeaderFooter({}), registries));
     QList<NodePtr> nodes = withHeaderFooter({para("a", QStringLiteral("one")), para("b", QStringLiteral("two"))});
-    auto first = writer.assemble(nodes);
+    auto first = writer.assemble(nodes, registries);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(writer.assemble(nodes));
-    auto forced = writer.assemble(nodes, true);
+    EXPECT_FALSE(writer.assemble(nodes, registries));
+    auto forced = writer.assemble(nodes, registries, true);
     ASSERT_TRUE(forced);
     EXPECT_EQ(forced->json, first->json);
 
     nodes.insert(2, para("c", QStringLiteral("new")));
     nodes.removeAt(1);
-    ASSERT_TRUE(writer.assemble(nodes));
+    ASSERT_TRUE(writer.assemble(nodes, registries));
     QStringList cached = writer.cachedIds();
     cached.sort();
     EXPECT_EQ(cached, QStringList({"b", "c"}));
 
     // A changed alignment alone reaches the next unforced draft.
     nodes[1] = para("c", QStringLiteral("new"), NodeMetadata{{"textAlign", "right"}});
-    auto aligned = writer.assemble(nodes);
+    auto aligned = writer.assemble(nodes, registries);
     ASSERT_TRUE(aligned);
     EXPECT_NE(aligned->json.find(R"("attrs":{"align":"right"})"), std::string::npos);
     // So does a reminder set from outside the document.
     nodes.insert(2, std::make_shared<TaskNode>("t", AttributedText(QStringLiteral("x"))));
-    ASSERT_TRUE(writer.assemble(nodes));
-    kxSetTaskReminder("t", TaskReminderData{5, std::nullopt});
-    auto reminded = writer.assemble(nodes);
+    ASSERT_TRUE(writer.assemble(nodes, registries));
+    registries.setTaskReminder("t", TaskReminderData{5, std::nullopt});
+    auto reminded = writer.assemble(nodes, registries);
     ASSERT_TRUE(reminded);
     EXPECT_NE(reminded->json.find(R"("dueDateMs":5)"), std::string::npos);
 }
@@ -395,20 +511,20 @@ TEST_F(DraftCodec, IncrementalAssemblyEqualsFullRebuildAfterRandomEdits)
             }
             break;
         case 5:
-            kxSetTaskReminder(nodes[at]->id(), TaskReminderData{qint64(pick(1000)), std::nullopt});
-            kxSetListStartNumber(nodes[at]->id(), pick(2) ? std::optional<int>(pick(9)) : std::nullopt);
+            registries.setTaskReminder(nodes[at]->id(), TaskReminderData{qint64(pick(1000)), std::nullopt});
+            registries.setListStartNumber(nodes[at]->id(), pick(2) ? std::optional<int>(pick(9)) : std::nullopt);
             break;
         case 6: // an equal node as a new object
             nodes[at] = nodes[at]->withId(nodes[at]->id());
             break;
         }
-        auto inc = incremental.assemble(nodes);
+        auto inc = incremental.assemble(nodes, registries);
         DraftWriter fresh = fixedClockWriter();
-        auto full = fresh.assemble(nodes);
+        auto full = fresh.assemble(nodes, registries);
         ASSERT_TRUE(full);
         if (inc)
             ASSERT_EQ(inc->json, full->json) << "step " << step;
         else
-            ASSERT_EQ(incremental.assemble(nodes, true)->json, full->json) << "step " << step;
+            ASSERT_EQ(incremental.assemble(nodes, registries, true)->json, full->json) << "step " << step;
     }
 }

@@ -18,7 +18,7 @@ namespace {
 
 const QString kZwsp = QString(QChar(0x200B));
 
-QString md(const std::vector<NodePtr>& body) { return exportMarkdown(withHeaderFooter(body)); }
+QString md(const std::vector<NodePtr>& body) { return exportMarkdown(withHeaderFooter(body), ListTaskRegistries()); }
 
 // The block structure cmark-gfm (tables, task lists) reads from a Markdown text, one line
 // per block, nested blocks indented: "heading 2", "list bullet", " task x", "table 2x3", ...
@@ -74,8 +74,7 @@ QStringList gfmStructure(const QString& markdown)
 
 class MarkdownExport : public ::testing::Test {
 protected:
-    void SetUp() override { kxClearAllTaskReminders(); }
-    void TearDown() override { kxClearAllTaskReminders(); }
+    ListTaskRegistries registries; // the document's under test
 };
 
 } // namespace
@@ -127,7 +126,7 @@ TEST_F(MarkdownExport, EachBlockKind)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(exportMarkdown(QList<NodePtr>{c.node}), c.expected);
+        EXPECT_EQ(exportMarkdown(QList<NodePtr>{c.node}, registries), c.expected);
     }
     EXPECT_EQ(md({}), QStringLiteral("\n\n"));
 }
@@ -135,21 +134,30 @@ TEST_F(MarkdownExport, EachBlockKind)
 TEST_F(MarkdownExport, TaskDueComment)
 {
     const qint64 due = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 1, 20)).toMSecsSinceEpoch();
-    kxSetTaskReminder("t", TaskReminderData{due, std::nullopt});
+    registries.setTaskReminder("t", TaskReminderData{due, std::nullopt});
     auto task = std::make_shared<TaskNode>("t", AttributedText(QStringLiteral("x")));
-    EXPECT_EQ(exportMarkdown(QList<NodePtr>{task}), QStringLiteral("- [ ] x <!-- due:2024-03-05T09:07:01.020 -->\n"));
-    kxSetTaskReminder("t", TaskReminderData{due, 15});
-    EXPECT_EQ(exportMarkdown(QList<NodePtr>{task}), QStringLiteral("- [ ] x <!-- due:2024-03-05T09:07:01.020 remind:15 -->\n"));
-    kxSetTaskReminder("t", TaskReminderData{std::nullopt, 15});
-    EXPECT_EQ(exportMarkdown(QList<NodePtr>{task}), QStringLiteral("- [ ] x\n"));
+    EXPECT_EQ(exportMarkdown(QList<NodePtr>{task}, registries), QStringLiteral("- [ ] x <!-- due:2024-03-05T09:07:01.020 -->\n"));
+    registries.setTaskReminder("t", TaskReminderData{due, 15});
+    EXPECT_EQ(exportMarkdown(QList<NodePtr>{task}, registries), QStringLiteral("- [ ] x <!-- due:2024-03-05T09:07:01.020 remind:15 -->\n"));
+    registries.setTaskReminder("t", TaskReminderData{std::nullopt, 15});
+    EXPECT_EQ(exportMarkdown(QList<NodePtr>{task}, registries), QStringLiteral("- [ ] x\n"));
+}
+
+// An image width a damaged draft stored beyond any integer is left out, not cast.
+TEST_F(MarkdownExport, ImageWidthBeyondIntegersIsLeftOut)
+{
+    for (double width : {1e300, -1e300}) {
+        auto img = std::make_shared<ImageNode>("i", QStringLiteral("att://r"), QString(), NodeMetadata{{"width", width}});
+        EXPECT_EQ(exportMarkdown(QList<NodePtr>{img}, registries), QStringLiteral("![](kx://asset/r)\n")) << width;
+    }
 }
 
 TEST_F(MarkdownExport, BackgroundLoadHandsBackPendingMarkdown)
 {
     MarkdownExportState state{true, QStringLiteral("pending"), QStringLiteral("last")};
-    EXPECT_EQ(exportMarkdown(QList<NodePtr>{para("p", QStringLiteral("x"))}, state), QStringLiteral("pending"));
+    EXPECT_EQ(exportMarkdown(QList<NodePtr>{para("p", QStringLiteral("x"))}, registries, state), QStringLiteral("pending"));
     state.pendingMarkdown.clear();
-    EXPECT_EQ(exportMarkdown(QList<NodePtr>{}, state), QStringLiteral("last"));
+    EXPECT_EQ(exportMarkdown(QList<NodePtr>{}, registries, state), QStringLiteral("last"));
 }
 
 TEST_F(MarkdownExport, InlineEncodingEdgeCases)

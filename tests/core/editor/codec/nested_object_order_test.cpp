@@ -48,14 +48,16 @@ DraftWriter fixedClockWriter() { return DraftWriter([] { return qint64(170000000
 
 TEST(NestedObjectOrder, DraftRoundTripKeepsMemberOrderAtEveryDepth)
 {
-    auto first = fixedClockWriter().assemble(withHeaderFooter(nestedDocument()));
+    const ListTaskRegistries none;
+    auto first = fixedClockWriter().assemble(withHeaderFooter(nestedDocument()), none);
     ASSERT_TRUE(first);
     for (const char* nested : {kCanvas, kDeck, kOptions, kInk, kColors, kCustom}) {
         SCOPED_TRACE(nested);
         EXPECT_NE(first->json.find(nested), std::string::npos);
     }
 
-    auto read = DraftReader::tryBuildNodes(first->json);
+    ListTaskRegistries registries;
+    auto read = DraftReader::tryBuildNodes(first->json, registries);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 5u);
     const std::pair<int, const char*> values[] = {{0, "canvasData"}, {1, "deckData"}, {2, "diagramOptions"},
@@ -71,12 +73,12 @@ TEST(NestedObjectOrder, DraftRoundTripKeepsMemberOrderAtEveryDepth)
     for (size_t i = 0; i < original.size(); ++i)
         EXPECT_EQ(original[i]->metadata(), (*read)[i]->metadata()) << original[i]->id().toStdString();
 
-    auto second = fixedClockWriter().assemble(withHeaderFooter(*read));
+    auto second = fixedClockWriter().assemble(withHeaderFooter(*read), registries);
     ASSERT_TRUE(second);
     EXPECT_EQ(first->json, second->json);
 
     // The Markdown fence of a canvas carries the same order.
-    EXPECT_TRUE(exportMarkdown(withHeaderFooter(*read)).contains(QString::fromUtf8(kCanvas)));
+    EXPECT_TRUE(exportMarkdown(withHeaderFooter(*read), registries).contains(QString::fromUtf8(kCanvas)));
 }
 
 TEST(NestedObjectOrder, EqualityIgnoresOrderButTheWriterSeesAReordering)
@@ -96,8 +98,9 @@ TEST(NestedObjectOrder, EqualityIgnoresOrderButTheWriterSeesAReordering)
 
     // The incremental writer re-serialises a node whose nested order alone changed.
     auto writer = fixedClockWriter();
-    ASSERT_TRUE(writer.assemble(withHeaderFooter({para("c", kZwsp, kx("canvas", {{"canvasData", ab}}))})));
-    auto next = writer.assemble(withHeaderFooter({para("c", kZwsp, kx("canvas", {{"canvasData", ba}}))}));
+    const ListTaskRegistries none;
+    ASSERT_TRUE(writer.assemble(withHeaderFooter({para("c", kZwsp, kx("canvas", {{"canvasData", ab}}))}), none));
+    auto next = writer.assemble(withHeaderFooter({para("c", kZwsp, kx("canvas", {{"canvasData", ba}}))}), none);
     ASSERT_TRUE(next);
     EXPECT_NE(next->json.find(R"("canvas_data":{"b":{"y":2,"x":[1,{"q":2,"p":1}]},"a":1.0})"), std::string::npos);
 }

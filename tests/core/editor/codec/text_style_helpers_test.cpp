@@ -71,3 +71,13 @@ TEST(TextStyleHelpers, HeadingLevelsAndClone)
     EXPECT_EQ(copy, styled(QStringLiteral("abc"), {{named("bold"), 0, 1}}));
     EXPECT_EQ(cloneAttributedTextWithAllAttributions(original), original);
 }
+
+TEST(TextStyleHelpers, VariantToIntegerTruncatesOnlyWhatFits)
+{
+    EXPECT_EQ(variantToInteger(QVariant(2.9)), 2);
+    EXPECT_EQ(variantToInteger(QVariant(-2.9)), -2);
+    EXPECT_EQ(variantToInteger(QVariant(qint64(7))), 7);
+    EXPECT_FALSE(variantToInteger(QVariant(1e300)));
+    EXPECT_FALSE(variantToInteger(QVariant(-1e19)));
+    EXPECT_FALSE(variantToInteger(QVariant(QStringLiteral("3"))));
+}
