@@ -53,6 +53,7 @@ EncryptedRepo::EncryptedRepo(PasswordPrompt askPassword, AtomicWriter writeAtomi
 
 EncryptedRepo::~EncryptedRepo()
 {
+    *_alive = false;
     if (g_global == this)
         g_global = nullptr;
 }
@@ -320,6 +321,7 @@ QCoro::Task<bool> EncryptedRepo::_restoreMkFromSealed()
 
 QCoro::Task<void> EncryptedRepo::_sealMkIfChanged()
 {
+    const std::shared_ptr<bool> alive = _alive;
     try {
         if (!QFileInfo::exists(_mkParamsJson))
             co_return;
@@ -328,17 +330,22 @@ QCoro::Task<void> EncryptedRepo::_sealMkIfChanged()
             co_return;
         auto writeSeal = _writeAtomic(_mkSealedFile, readTextOrThrow(_mkParamsJson));
         co_await writeSeal;
+        if (!*alive)
+            co_return;
         auto writeFingerprint = _writeAtomic(_mkFingerprintFile, current);
         co_await writeFingerprint;
+        if (!*alive)
+            co_return;
         try {
             auto save = _keychain().saveMkFingerprint(_vaultId, current);
             co_await save;
         } catch (const std::exception& e) {
-            log(QStringLiteral("[Keyguard] Failed to save fingerprint to OS keychain: ") + QString::fromUtf8(e.what()));
+            qCWarning(lcVault) << "cannot save the key file fingerprint to the keychain:" << e.what();
         }
-        _lastMkHash = current;
+        if (*alive)
+            _lastMkHash = current;
     } catch (const std::exception& e) {
-        log(QStringLiteral("[Keyguard] _sealMkIfChanged failed: ") + errorText(e));
+        qCWarning(lcVault) << "sealing the key file failed:" << errorText(e);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "l10n/s.h"
 #include "services/index_json.h"
 #include "services/vault_worker.h"
+#include "utils/log_categories.h"
+#include "services/encrypted_repo_internal.h"
 
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,6 +22,13 @@ using ojson = nlohmann::ordered_json;
 VaultError stateError(const QString& en, const QString& zh, const QString& code = {})
 {
     return VaultError(VaultError::Kind::state, S::tr(en, zh), code);
+}
+
+// A task of a repository that was dropped (the vault closed) while it was suspended.
+void throwIfClosed(bool alive)
+{
+    if (!alive)
+        throw VaultError(VaultError::Kind::state, QStringLiteral("The vault was closed"), QStringLiteral("closed"));
 }
 
 VaultError missingRecord(const QString& id)
@@ -199,11 +208,14 @@ void EncryptedRepo::_applyLoadedRecords(QList<RecordPtr> loaded)
 
 QCoro::Task<void> EncryptedRepo::_saveIndexLogged()
 {
+    // Nobody awaits this task: the repository may be gone when it resumes.
+    const std::shared_ptr<bool> alive = _alive;
     try {
         auto save = _saveIndex();
         co_await save;
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("[EncStore] deferred index save failed: ") << e.what();
+        if (*alive)
+            qCWarning(lcVault) << "deferred index save failed:" << e.what();
     }
 }
 
@@ -211,11 +223,24 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
 {
     if (_mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
+    // One save at a time, in call order: each writes the index as it stands when its turn
+    // comes, so an older state can never land on disk after a newer one.
+    const std::shared_ptr<bool> alive = _alive;
+    const std::shared_ptr<AsyncMutex> saveLock = _indexSaveLock;
+    auto acquire = saveLock->lock();
+    AsyncMutex::Guard guard = co_await acquire;
+    throwIfClosed(*alive);
+    if (_mk.isNull())
+        throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
     // The snapshot of the current file is read on a worker meanwhile. The records are
     // written here (cheaper than copying them for a worker) and encrypted on a worker.
     auto snapshot = _snapshotIndex(); // never fails
-    for (const RecordPtr& r : std::as_const(_records))
+    QSet<QString> insertsWritten; // only these stop being pending once the file is written
+    for (const RecordPtr& r : std::as_const(_records)) {
         r->hasNp = r->hasWrap("np");
+        if (_pendingInsertIds.contains(r->id))
+            insertsWritten.insert(r->id);
+    }
     auto json = std::make_shared<QByteArray>(IndexJson::write(_records));
     auto encrypt = runOnWorker([key = _mk, json] {
         QString envelope = VaultCrypto::encryptBytesWithDek(key, *json);
@@ -223,12 +248,16 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
         return envelope;
     });
     co_await snapshot;
+    throwIfClosed(*alive);
     const QString envelope = co_await encrypt;
+    throwIfClosed(*alive);
     auto seal = _sealMkIfChanged();
     co_await seal;
+    throwIfClosed(*alive);
     auto write = _writeAtomic(_indexEnc, envelope);
     co_await write;
-    _pendingInsertIds.clear();
+    throwIfClosed(*alive);
+    _pendingInsertIds.subtract(insertsWritten);
 }
 
 EncryptedRepo::RecordPtr EncryptedRepo::_findRecord(const QString& id) const

@@ -2,6 +2,8 @@
 // Helpers shared by the repository's source files; not for other code.
 #include "l10n/s.h"
 #include "services/vault_error.h"
+#include "utils/json_number.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 #include <QFile>

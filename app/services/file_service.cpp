@@ -109,7 +109,10 @@ FileService::FileService()
 {
 }
 
-FileService::~FileService() = default;
+FileService::~FileService()
+{
+    *_alive = false;
+}
 
 FileService& FileService::instance()
 {
@@ -151,6 +154,7 @@ EncryptedRepo& FileService::repo() const
 
 QCoro::Task<void> FileService::writeAtomic(QString path, QString text)
 {
+    const std::shared_ptr<bool> alive = _alive;
     const QString key = QFileInfo(path).absoluteFilePath();
     auto mine = std::make_shared<Chain>();
     mine->promise.start();
@@ -161,6 +165,10 @@ QCoro::Task<void> FileService::writeAtomic(QString path, QString text)
         co_await previous->future; // its failure went to its own caller
 
     std::exception_ptr error;
+    if (!*alive) {
+        mine->promise.finish();
+        throw VaultError(VaultError::Kind::state, QStringLiteral("The file service was closed"), QStringLiteral("closed"));
+    }
     try {
         auto write = writeSerialized(key, std::move(text));
         co_await write;
@@ -168,6 +176,11 @@ QCoro::Task<void> FileService::writeAtomic(QString path, QString text)
         error = std::current_exception();
     }
     mine->promise.finish();
+    if (!*alive) {
+        if (error)
+            std::rethrow_exception(error);
+        co_return;
+    }
     auto it = _writeChains.find(key);
     if (it != _writeChains.end() && it.value() == mine)
         _writeChains.erase(it);
