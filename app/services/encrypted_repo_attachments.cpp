@@ -122,6 +122,7 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
             try {
                 registry->touch(id, name);
             } catch (...) {
+                qCDebug(lcVault) << "attachment registry touch failed:" << repo_detail::currentErrorText();
             }
             co_return path;
         }
@@ -146,16 +147,19 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
                 ImageLruCache::instance().evictForNote(id);
                 aliased = true;
             } catch (...) {
+                qCWarning(lcVault) << "writing the attachment alias failed, the content is written instead:" << repo_detail::currentErrorText();
             }
             if (aliased) {
                 try {
                     auto upsert = registry->upsertAttachment(bytes.size(), id, name, name, sha, path);
                     co_await upsert;
                 } catch (...) {
+                    qCWarning(lcVault) << "attachment registry update failed:" << repo_detail::currentErrorText();
                 }
                 try {
                     registry->touch(id, *reuse);
                 } catch (...) {
+                    qCDebug(lcVault) << "attachment registry touch failed:" << repo_detail::currentErrorText();
                 }
                 co_return path;
             }
@@ -172,6 +176,7 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
             auto upsert = registry->upsertAttachment(bytes.size(), id, name, name, sha, path);
             co_await upsert;
         } catch (...) {
+            qCWarning(lcVault) << "attachment registry update failed:" << repo_detail::currentErrorText();
         }
     }
     co_return path;
@@ -230,6 +235,7 @@ QCoro::Task<QByteArray> EncryptedRepo::_readAttachmentInternal(QString id, QStri
         try {
             _attachmentRegistry->touch(id, name);
         } catch (...) {
+            qCDebug(lcVault) << "attachment registry touch failed:" << repo_detail::currentErrorText();
         }
     }
     co_return bytes;

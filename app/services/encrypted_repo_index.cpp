@@ -46,7 +46,8 @@ QString plainIndexText(const QString& text)
         const QString inner = decoder(decoded);
         if (!decoder.hasError() && !text.trimmed().isEmpty())
             return inner;
-    } catch (const VaultError&) {
+    } catch (const VaultError& e) {
+        qCDebug(lcVault) << "the index text is not base64:" << e.message();
     }
     return text;
 }
@@ -199,9 +200,9 @@ void EncryptedRepo::_applyLoadedRecords(QList<RecordPtr> loaded)
         releaseOnWorker(std::exchange(_records, std::move(loaded)));
         return;
     }
-    qDebug().noquote() << QStringLiteral("[EncStore] loadIndex: preserving %1 pending insert(s) not yet on disk: %2")
-                              .arg(pending.size())
-                              .arg(shortIds.join(QStringLiteral(", ")));
+    qCInfo(lcVault).noquote() << QStringLiteral("index load keeps %1 insert(s) not yet on disk: %2")
+                                     .arg(pending.size())
+                                     .arg(shortIds.join(QStringLiteral(", ")));
     releaseOnWorker(std::exchange(_records, pending + loaded));
     _saveIndexLogged(); // not awaited: the load does not wait for the write
 }
@@ -307,8 +308,8 @@ QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::_getRecord(QString id)
                || QFileInfo::exists(d.filePath(id + QStringLiteral(".md")));
     };
     auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
-    qDebug().noquote() << QStringLiteral("[GhostDiag] _getRecord MISSING id=%1 indexLen=%2 fileInNotes=%3 fileInTrash=%4 "
-                                         "wasPendingInsert=%5")
+    qCWarning(lcVault).noquote() << QStringLiteral("the index has no record for id=%1 (records=%2 fileInNotes=%3 "
+                                                   "fileInTrash=%4 pendingInsert=%5)")
                               .arg(id)
                               .arg(_records.size())
                               .arg(flag(existsIn(_notesDir)), flag(existsIn(_trashDir)),
@@ -333,6 +334,7 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::list()
                 S::tr(QStringLiteral("Enter vault password to view notes"), QStringLiteral("请输入库密码以查看笔记")));
             co_await unlock;
         } catch (...) {
+            qCWarning(lcVault) << "unlocking to list the notes failed:" << repo_detail::currentErrorText();
         }
     }
     QList<RecordPtr> out;

@@ -290,6 +290,7 @@ QCoro::Task<void> EncryptedRepo::writePrimaryJson(QString id, ojson json, WriteO
         try {
             primaryJsonWriteListener(id);
         } catch (...) {
+            qCWarning(lcVault) << "the primary JSON write listener failed:" << repo_detail::currentErrorText();
         }
     }
 

@@ -90,6 +90,7 @@ QCoro::Task<bool> EncryptedRepo::_keyOpensASnapshot(SecretKey key) const
             co_await decrypt;
             co_return true;
         } catch (...) {
+            qCDebug(lcVault) << "the snapshot did not open under the key:" << repo_detail::currentErrorText();
         }
     }
     co_return false;

@@ -5,6 +5,8 @@
 #include "services/encrypted_repo.h"
 #include "services/vault_file_ops.h"
 #include "services/vault_worker.h"
+#include "utils/json_number.h"
+#include "services/encrypted_repo_internal.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -661,6 +663,7 @@ void NotesPackageImportEngine::_rollback(const QList<StagedNote>& moved, const Q
             if (QFileInfo(dir).isDir())
                 QDir(dir).removeRecursively();
         } catch (...) {
+            qCWarning(lcImport) << "cannot take back an imported note's files:" << repo_detail::currentErrorText();
         }
     }
 }
@@ -676,6 +679,7 @@ QCoro::Task<void> sweepStaleImportStaging(QString vaultRoot)
         for (const QString& name : names)
             QDir(temp + QLatin1Char('/') + name).removeRecursively();
     } catch (...) {
+        qCWarning(lcImport) << "cannot sweep stale import folders:" << repo_detail::currentErrorText();
     }
     co_return;
 }
