@@ -84,7 +84,8 @@ std::optional<QString> EncryptedRepo::_tryParseAttachmentAliasTarget(const QByte
         return std::nullopt;
     auto version = json.find("kx_alias_v1");
     auto target = json.find("target");
-    if (version == json.end() || !version->is_number() || version->get<double>() != 1.0)
+    if (version == json.end() || jsonWholeNumber(*version) != 1
+        || (version->is_number_float() && version->get<double>() != 1.0))
         return std::nullopt;
     if (target == json.end() || !target->is_string())
         return std::nullopt;

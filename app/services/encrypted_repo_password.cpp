@@ -497,7 +497,7 @@ QCoro::Task<std::optional<SecretKey>> EncryptedRepo::unwrapMkWithRecoveryKey(QSt
         throw VaultError(VaultError::Kind::type, QStringLiteral("The recovery block of mk.json is malformed"));
     MkKdfParams params;
     params.salt = QString::fromStdString(salt->get<std::string>());
-    params.iter = iter->is_number_float() ? qint64(iter->get<double>()) : iter->get<qint64>();
+    params.iter = jsonWholeNumber(*iter).value_or(0);
     if (!params.iterationsInBounds())
         throw iterationsRefused(params.iter);
     QByteArray wrapped;

@@ -272,7 +272,10 @@ NotesPackageImportEngine::Staged stagePackage(const QByteArray& bytes, const QSt
     if (auto v = index.find("format_version"); v != index.end() && !v->is_null()) {
         if (!v->is_number())
             throw VaultError(VaultError::Kind::type, QStringLiteral("format_version is not a number"));
-        version = v->is_number_float() ? qint64(v->get<double>()) : v->get<qint64>();
+        const std::optional<qint64> whole = jsonWholeNumber(*v);
+        if (!whole)
+            throw VaultError(VaultError::Kind::type, QStringLiteral("format_version is out of range"));
+        version = *whole;
     }
     if (version > PackageVersionTooNewException::kSupported)
         throw PackageVersionTooNewException(version);
@@ -404,7 +407,7 @@ NotesPackageImportEngine::Staged stagePackage(const QByteArray& bytes, const QSt
                     if (!sv->is_number())
                         throw VaultError(VaultError::Kind::type,
                                          QStringLiteral("schema_version is not a number: ") + shown(e.name));
-                    const qint64 schema = sv->is_number_float() ? qint64(sv->get<double>()) : sv->get<qint64>();
+                    const qint64 schema = jsonWholeNumber(*sv).value_or(0);
                     if (schema == 2 && !in.isValidV2(parsed)) {
                         plan.rejected = true;
                         continue;
