@@ -4,6 +4,7 @@
 #include "core/vault_keychain.h"
 #include "l10n/s.h"
 #include "services/encrypted_repo_internal.h"
+#include "utils/sha256.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -94,7 +95,7 @@ VaultKeychain& EncryptedRepo::_keychain() const
 
 QString EncryptedRepo::sha256OfContent(const QString& text)
 {
-    return VaultCrypto::sha256Hex(text.toUtf8());
+    return sha256HexOfText(text);
 }
 
 // ---- opening ----

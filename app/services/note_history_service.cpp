@@ -351,12 +351,13 @@ QCoro::Task<void> NoteHistoryService::_writeAtomic(QString text, QString noteId,
     const QString envelope = co_await encrypt;
     // An interrupted write leaves only the ".tmp" file; the previous file stays whole.
     auto write = runOnWorker([path, envelope] {
-        const QString tmp = path + QStringLiteral(".tmp");
-        VaultFileOps::writeDurably(tmp, envelope.toUtf8());
-        if (!repo_detail::renameReplacing(tmp, path)) {
-            QFile::remove(tmp);
-            throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot replace ") + QFileInfo(path).fileName());
-        }
+        AtomicWriteOptions options;
+        options.tmpPath = path + QStringLiteral(".tmp");
+        options.createFolder = false;
+        const QString error = writeFileAtomically(path, envelope.toUtf8(), options);
+        if (!error.isEmpty())
+            throw VaultError(VaultError::Kind::io,
+                             QStringLiteral("Cannot replace ") + QFileInfo(path).fileName() + QStringLiteral(": ") + error);
     });
     co_await write;
 }

@@ -538,17 +538,12 @@ void VaultCrypto::wipe(QByteArray& bytes)
 
 QByteArray VaultCrypto::sha256(QByteArrayView data)
 {
-    QByteArray out(32, Qt::Uninitialized);
-    unsigned int len = 0;
-    if (EVP_Digest(data.data(), size_t(data.size()), reinterpret_cast<unsigned char*>(out.data()), &len, EVP_sha256(),
-                   nullptr) != 1)
-        fail(VaultError::Kind::state, "SHA-256 failed");
-    return out;
+    return zn::sha256(data);
 }
 
 QString VaultCrypto::sha256Hex(QByteArrayView data)
 {
-    return QString::fromLatin1(sha256(data).toHex());
+    return zn::sha256Hex(data);
 }
 
 QByteArray VaultCrypto::hmacSha256(QByteArrayView key, QByteArrayView data)
