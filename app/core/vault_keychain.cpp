@@ -2,7 +2,7 @@
 
 #include "core/vault_paths.h"
 
-#include <QCryptographicHash>
+#include "utils/sha256.h"
 
 namespace zn {
 namespace {
@@ -11,7 +11,7 @@ using ojson = nlohmann::ordered_json;
 
 QString hashOf(const QString& text)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return sha256HexOfText(text);
 }
 
 [[noreturn]] void throwStatus(CredentialStore::Status status, const QString& what, const QString& message)

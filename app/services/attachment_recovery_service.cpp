@@ -5,6 +5,7 @@
 #include "services/vault_file_ops.h"
 #include "services/vault_worker.h"
 #include "utils/private_temp_dir.h"
+#include "services/encrypted_repo_internal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,6 +43,7 @@ QCoro::Task<std::optional<QString>> EncryptedRepoRecoverySource::localAliasTarge
         auto ask = _repo.attachmentAliasTarget(noteId, name);
         co_return co_await ask;
     } catch (...) {
+        qCDebug(lcVault) << "alias lookup failed:" << repo_detail::currentErrorText();
     }
     co_return std::nullopt;
 }
@@ -70,6 +72,7 @@ QCoro::Task<std::optional<QByteArray>> EncryptedRepoRecoverySource::readAttachme
         QByteArray bytes = co_await read;
         co_return bytes;
     } catch (...) {
+        qCDebug(lcVault) << "reading the attachment failed:" << repo_detail::currentErrorText();
     }
     co_return std::nullopt;
 }
@@ -179,6 +182,7 @@ QCoro::Task<std::optional<QByteArray>> EncryptedRepoRecoverySource::readOrphanCa
         QByteArray bytes = co_await read;
         co_return bytes;
     } catch (...) {
+        qCDebug(lcVault) << "reading the detached attachment failed:" << repo_detail::currentErrorText();
     }
     co_return std::nullopt;
 }
@@ -333,6 +337,7 @@ QCoro::Task<AttachmentRecoveryResult> AttachmentRecoveryService::_writeOut(QStri
         const QString path = co_await write;
         co_return AttachmentRecoveryResult{Status::recovered, path, 0};
     } catch (...) {
+        qCWarning(lcVault) << "writing the recovered attachment failed:" << repo_detail::currentErrorText();
     }
     co_return AttachmentRecoveryResult::of(Status::notFound);
 }

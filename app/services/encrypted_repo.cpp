@@ -4,6 +4,7 @@
 #include "core/vault_keychain.h"
 #include "l10n/s.h"
 #include "services/encrypted_repo_internal.h"
+#include "utils/sha256.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -53,6 +54,7 @@ EncryptedRepo::EncryptedRepo(PasswordPrompt askPassword, AtomicWriter writeAtomi
 
 EncryptedRepo::~EncryptedRepo()
 {
+    *_alive = false;
     if (g_global == this)
         g_global = nullptr;
 }
@@ -93,7 +95,7 @@ VaultKeychain& EncryptedRepo::_keychain() const
 
 QString EncryptedRepo::sha256OfContent(const QString& text)
 {
-    return VaultCrypto::sha256Hex(text.toUtf8());
+    return sha256HexOfText(text);
 }
 
 // ---- opening ----
@@ -244,9 +246,9 @@ QCoro::Task<void> EncryptedRepo::_verifyMkIntegrity()
         _lastMkHash = current;
         if (*stored == current)
             co_return;
-        log(QStringLiteral("[Keyguard] mk.json fingerprint MISMATCH (keychain)! expected=%1 actual=%2").arg(*stored, current));
+        qCWarning(lcVault).noquote() << (QStringLiteral("mk.json fingerprint MISMATCH (keychain)! expected=%1 actual=%2").arg(*stored, current));
         if (!_prepareSealedCandidate())
-            log(QStringLiteral("[Keyguard] WARNING: mk.json may be compromised, no sealed backup"));
+            qCWarning(lcVault).noquote() << (QStringLiteral("WARNING: mk.json may be compromised, no sealed backup"));
         co_return;
     }
 
@@ -255,7 +257,7 @@ QCoro::Task<void> EncryptedRepo::_verifyMkIntegrity()
             const QString sealed = sha256OfContent(readTextOrThrow(_mkSealedFile));
             _lastMkHash = current;
             if (sealed != current) {
-                log(QStringLiteral("[Keyguard] mk.json differs from sealed (no keychain data) sealed=%1 current=%2")
+                qCWarning(lcVault).noquote() << (QStringLiteral("mk.json differs from sealed (no keychain data) sealed=%1 current=%2")
                         .arg(sealed, current));
                 _prepareSealedCandidate();
                 co_return;
@@ -264,17 +266,18 @@ QCoro::Task<void> EncryptedRepo::_verifyMkIntegrity()
                 auto save = _keychain().saveMkFingerprint(_vaultId, current);
                 co_await save;
             } catch (...) {
+                qCWarning(lcVault) << "cannot save the key file fingerprint to the keychain:" << repo_detail::currentErrorText();
             }
             co_return;
         } catch (const std::exception& e) {
-            log(QStringLiteral("[Keyguard] Error reading sealed: ") + errorText(e));
+            qCWarning(lcVault).noquote() << (QStringLiteral("Error reading sealed: ") + errorText(e));
         }
     }
 
     // Trust on first use.
     _lastMkHash = current;
     if (const auto fp = readText(_mkFingerprintFile); fp && !fp->trimmed().isEmpty() && fp->trimmed() != current)
-        log(QStringLiteral("[Keyguard] mk.json differs from file fingerprint (TOFU with warning) fp=%1 current=%2")
+        qCWarning(lcVault).noquote() << (QStringLiteral("mk.json differs from file fingerprint (TOFU with warning) fp=%1 current=%2")
                 .arg(fp->trimmed(), current));
 }
 
@@ -283,7 +286,7 @@ QCoro::Task<void> EncryptedRepo::_verifyMkIntegrity()
 bool EncryptedRepo::_prepareSealedCandidate()
 {
     if (!QFileInfo::exists(_mkSealedFile)) {
-        log(QStringLiteral("[Keyguard] No mk.sealed available for recovery"));
+        qCWarning(lcVault).noquote() << (QStringLiteral("No mk.sealed available for recovery"));
         return false;
     }
     try {
@@ -294,7 +297,7 @@ bool EncryptedRepo::_prepareSealedCandidate()
         _sealedCandidate = std::make_pair(text, params);
         return true;
     } catch (const std::exception& e) {
-        log(QStringLiteral("[Keyguard] Failed to restore from mk.sealed: ") + errorText(e));
+        qCWarning(lcVault).noquote() << (QStringLiteral("Failed to restore from mk.sealed: ") + errorText(e));
         return false;
     }
 }
@@ -310,16 +313,17 @@ QCoro::Task<bool> EncryptedRepo::_restoreMkFromSealed()
         co_await write;
         _readKeyFile(readTextOrThrow(_mkParamsJson));
         _lastMkHash = _computeMkHash();
-        log(QStringLiteral("[Keyguard] ✅ Restored mk.json from mk.sealed"));
+        qCInfo(lcVault).noquote() << (QStringLiteral("Restored mk.json from mk.sealed"));
         co_return true;
     } catch (const std::exception& e) {
-        log(QStringLiteral("[Keyguard] Failed to restore from mk.sealed: ") + errorText(e));
+        qCWarning(lcVault).noquote() << (QStringLiteral("Failed to restore from mk.sealed: ") + errorText(e));
         co_return false;
     }
 }
 
 QCoro::Task<void> EncryptedRepo::_sealMkIfChanged()
 {
+    const std::shared_ptr<bool> alive = _alive;
     try {
         if (!QFileInfo::exists(_mkParamsJson))
             co_return;
@@ -328,17 +332,22 @@ QCoro::Task<void> EncryptedRepo::_sealMkIfChanged()
             co_return;
         auto writeSeal = _writeAtomic(_mkSealedFile, readTextOrThrow(_mkParamsJson));
         co_await writeSeal;
+        if (!*alive)
+            co_return;
         auto writeFingerprint = _writeAtomic(_mkFingerprintFile, current);
         co_await writeFingerprint;
+        if (!*alive)
+            co_return;
         try {
             auto save = _keychain().saveMkFingerprint(_vaultId, current);
             co_await save;
         } catch (const std::exception& e) {
-            log(QStringLiteral("[Keyguard] Failed to save fingerprint to OS keychain: ") + QString::fromUtf8(e.what()));
+            qCWarning(lcVault) << "cannot save the key file fingerprint to the keychain:" << e.what();
         }
-        _lastMkHash = current;
+        if (*alive)
+            _lastMkHash = current;
     } catch (const std::exception& e) {
-        log(QStringLiteral("[Keyguard] _sealMkIfChanged failed: ") + errorText(e));
+        qCWarning(lcVault) << "sealing the key file failed:" << errorText(e);
     }
 }
 
@@ -439,6 +448,7 @@ QCoro::Task<bool> EncryptedRepo::_proveKeyAndLoad(SecretKey key)
             // A key that opened the index, but the content is broken: the password is right.
             damaged = e.code() != QLatin1String("mk_incorrect");
         } catch (...) {
+            qCDebug(lcVault) << "the index did not load under the key:" << repo_detail::currentErrorText();
         }
     } else {
         // An older plain index: the password is proved on a note key wrap (or on the
@@ -452,6 +462,7 @@ QCoro::Task<bool> EncryptedRepo::_proveKeyAndLoad(SecretKey key)
                 co_return true;
             }
         } catch (...) {
+            qCDebug(lcVault) << "the key did not prove on the older plain index:" << repo_detail::currentErrorText();
         }
     }
     _mk = SecretKey();
@@ -519,7 +530,7 @@ QCoro::Task<void> EncryptedRepo::_initOrUnwrapVaultDek()
         if (QFileInfo::exists(_vaultDekSealedFile)) {
             QFile f(_vaultDekSealedFile);
             if (!f.open(QIODevice::ReadOnly)) {
-                log(QStringLiteral("[EncryptedRepo] _initOrUnwrapVaultDek read failed: %1 — falling back to MK (sealed "
+                qCWarning(lcVault).noquote() << (QStringLiteral("_initOrUnwrapVaultDek read failed: %1 — falling back to MK (sealed "
                                    "file left as-is)")
                         .arg(f.errorString()));
                 co_return;
@@ -531,7 +542,7 @@ QCoro::Task<void> EncryptedRepo::_initOrUnwrapVaultDek()
                 co_return;
             } catch (const std::exception& e) {
                 // Never written over: blobs sealed under it would be lost for good.
-                log(QStringLiteral("[EncryptedRepo] _initOrUnwrapVaultDek: sealed file cannot be opened (%1)")
+                qCWarning(lcVault).noquote() << (QStringLiteral("_initOrUnwrapVaultDek: sealed file cannot be opened (%1)")
                         .arg(errorText(e)));
             }
             if (_vaultHoldsBlobs()) {
@@ -539,7 +550,7 @@ QCoro::Task<void> EncryptedRepo::_initOrUnwrapVaultDek()
                     QStringLiteral("The vault's data key could not be opened. It was left unchanged; some stored images "
                                    "and caches may not load."),
                     QStringLiteral("无法打开笔记库的数据密钥。文件未作改动；部分已保存的图片和缓存可能无法加载。"));
-                DiagnosticLog::instance().record(QStringLiteral("[EncryptedRepo] vault data key unreadable; kept, master key stands in"));
+                DiagnosticLog::instance().record(QStringLiteral("vault data key unreadable; kept, master key stands in"));
                 co_return;
             }
             const QString aside = _vaultDekSealedFile + QStringLiteral(".unreadable-")
@@ -553,7 +564,7 @@ QCoro::Task<void> EncryptedRepo::_initOrUnwrapVaultDek()
                                                     "data key was made."),
                                      QStringLiteral("无法打开笔记库的数据密钥；已将其保留为 %1，并生成了新的数据密钥。"))
                                    .arg(QFileInfo(aside).fileName());
-            DiagnosticLog::instance().record(QStringLiteral("[EncryptedRepo] vault data key unreadable; set aside, new key made"));
+            DiagnosticLog::instance().record(QStringLiteral("vault data key unreadable; set aside, new key made"));
         }
         QByteArray raw = VaultCrypto::randBytes(VaultCrypto::kKeyLength);
         const SecretKey dek(raw);
@@ -562,9 +573,9 @@ QCoro::Task<void> EncryptedRepo::_initOrUnwrapVaultDek()
         auto write = _writeAtomic(_vaultDekSealedFile, QString::fromStdString(wrapped.toJson().dump()));
         co_await write;
         _vaultDek = dek;
-        log(QStringLiteral("[EncryptedRepo] Generated new vault DEK"));
+        qCInfo(lcVault).noquote() << (QStringLiteral("Generated new vault DEK"));
     } catch (const std::exception& e) {
-        log(QStringLiteral("[EncryptedRepo] _initOrUnwrapVaultDek failed: %1 — falling back to MK").arg(errorText(e)));
+        qCWarning(lcVault).noquote() << (QStringLiteral("_initOrUnwrapVaultDek failed: %1 — falling back to MK").arg(errorText(e)));
         _vaultDek = SecretKey();
     }
 }

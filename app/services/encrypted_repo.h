@@ -3,6 +3,7 @@
 #include "services/index_record.h"
 #include "services/vault_crypto.h"
 #include "services/vault_error.h"
+#include "utils/async_mutex.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -407,6 +408,12 @@ private:
     std::optional<QString> _vaultDekProblem;
     AttachmentRegistry* _attachmentRegistry = nullptr;
     bool _vaultBlobMkFallbackSeen = false;
+    // Index saves run one after another (encrypted_repo_index.cpp). Shared with the save
+    // tasks so a task that outlives the repository still holds a valid lock.
+    std::shared_ptr<AsyncMutex> _indexSaveLock = std::make_shared<AsyncMutex>();
+    // False once the repository is destroyed: tasks nobody awaits check it after every
+    // suspension before they touch the repository again.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace zn

@@ -84,7 +84,8 @@ std::optional<QString> EncryptedRepo::_tryParseAttachmentAliasTarget(const QByte
         return std::nullopt;
     auto version = json.find("kx_alias_v1");
     auto target = json.find("target");
-    if (version == json.end() || !version->is_number() || version->get<double>() != 1.0)
+    if (version == json.end() || jsonWholeNumber(*version) != 1
+        || (version->is_number_float() && version->get<double>() != 1.0))
         return std::nullopt;
     if (target == json.end() || !target->is_string())
         return std::nullopt;
@@ -122,6 +123,7 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
             try {
                 registry->touch(id, name);
             } catch (...) {
+                qCDebug(lcVault) << "attachment registry touch failed:" << repo_detail::currentErrorText();
             }
             co_return path;
         }
@@ -146,16 +148,19 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
                 ImageLruCache::instance().evictForNote(id);
                 aliased = true;
             } catch (...) {
+                qCWarning(lcVault) << "writing the attachment alias failed, the content is written instead:" << repo_detail::currentErrorText();
             }
             if (aliased) {
                 try {
                     auto upsert = registry->upsertAttachment(bytes.size(), id, name, name, sha, path);
                     co_await upsert;
                 } catch (...) {
+                    qCWarning(lcVault) << "attachment registry update failed:" << repo_detail::currentErrorText();
                 }
                 try {
                     registry->touch(id, *reuse);
                 } catch (...) {
+                    qCDebug(lcVault) << "attachment registry touch failed:" << repo_detail::currentErrorText();
                 }
                 co_return path;
             }
@@ -172,6 +177,7 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
             auto upsert = registry->upsertAttachment(bytes.size(), id, name, name, sha, path);
             co_await upsert;
         } catch (...) {
+            qCWarning(lcVault) << "attachment registry update failed:" << repo_detail::currentErrorText();
         }
     }
     co_return path;
@@ -230,6 +236,7 @@ QCoro::Task<QByteArray> EncryptedRepo::_readAttachmentInternal(QString id, QStri
         try {
             _attachmentRegistry->touch(id, name);
         } catch (...) {
+            qCDebug(lcVault) << "attachment registry touch failed:" << repo_detail::currentErrorText();
         }
     }
     co_return bytes;

@@ -91,6 +91,7 @@ QCoro::Task<std::optional<QByteArray>> EncryptedRepo::readVaultBlob(QString key)
                 out.bytes = VaultCrypto::decryptBytesWithDek(dek, text);
                 return out;
             } catch (...) {
+                qCDebug(lcVault) << "the vault blob did not open under the vault data key:" << repo_detail::currentErrorText();
             }
         }
         out.fellBack = !dek.isNull();
@@ -110,13 +111,13 @@ QCoro::Task<std::optional<QByteArray>> EncryptedRepo::readVaultBlob(QString key)
     }
     if (outcome.fellBack && !_vaultBlobMkFallbackSeen) {
         _vaultBlobMkFallbackSeen = true;
-        qDebug().noquote() << QStringLiteral(
-                                  "[EncryptedRepo] readVaultBlob fell back to MK path (v1 blob or vault DEK mismatch) — key=")
-                                  + key;
+        qCInfo(lcVault).noquote() << QStringLiteral("vault blob read fell back to the master key (v1 blob or data key "
+                                                    "mismatch): ")
+                                         + key;
     }
     if (!outcome.bytes)
-        qDebug().noquote() << QStringLiteral("[EncryptedRepo] readVaultBlob ") + key + QStringLiteral(" decrypt failed: ")
-                                  + outcome.error;
+        qCWarning(lcVault).noquote() << QStringLiteral("vault blob ") + key + QStringLiteral(" does not decrypt: ")
+                                            + outcome.error;
     co_return outcome.bytes;
 }
 

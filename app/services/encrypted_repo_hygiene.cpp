@@ -6,27 +6,16 @@
 
 #include "l10n/s.h"
 #include "services/vault_file_ops.h"
+#include "services/encrypted_repo_internal.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QRegularExpression>
 
 namespace zn {
 namespace {
 
 using ojson = nlohmann::ordered_json;
-
-void log(const QString& line)
-{
-    qDebug().noquote() << line;
-}
-
-bool isPathSafeId(const QString& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
-    return pattern.match(id).hasMatch();
-}
 
 bool safeTest(const EncryptedRepo::NoteFileTest& test, const QString& id, bool trashed)
 {
@@ -47,6 +36,7 @@ bool foreign(const SecretKey& mk, const QString& id, const ojson* mkWrap, const 
             VaultCrypto::unwrapDek(mk, Wrapped::fromJson(*mkWrap));
             return false;
         } catch (...) {
+            qCDebug(lcVault) << "the key wrap did not open under the master key:" << repo_detail::currentErrorText();
         }
     }
     return !safeTest(test, id, trashed);
@@ -69,7 +59,7 @@ QString itemId(const ojson& item)
 // An id that cannot name a file counts as present: nothing is removed on a guess.
 bool EncryptedRepo::_anyNoteFileExists(const QString& id) const
 {
-    if (!isPathSafeId(id))
+    if (!EncryptedRepo::isValidNoteId(id))
         return true;
     for (const QString& dir : {_notesDir, _trashDir})
         for (const char* suffix : {".json.enc", ".md.enc", ".md"})
@@ -174,7 +164,7 @@ QCoro::Task<int> EncryptedRepo::pruneOrphanedRecords()
         co_return 0;
     const double ratio = double(orphans.size()) / double(checked);
     if (orphans.size() == checked || (orphans.size() >= 4 && ratio >= 0.5)) {
-        log(QStringLiteral("[GhostDiag] pruneOrphanedRecords ABORTED: %1/%2 records appear orphaned (ratio %3); treating "
+        qCWarning(lcVault).noquote() << (QStringLiteral("pruneOrphanedRecords ABORTED: %1/%2 records appear orphaned (ratio %3); treating "
                            "as transient filesystem-view false-negative — index left intact. notesDir=%4")
                 .arg(orphans.size())
                 .arg(checked)
@@ -185,7 +175,7 @@ QCoro::Task<int> EncryptedRepo::pruneOrphanedRecords()
     QStringList ids;
     for (const RecordPtr& r : std::as_const(orphans))
         ids.append(r->id);
-    log(QStringLiteral("[GhostDiag] pruneOrphanedRecords removing %1 orphan(s): %2")
+    qCInfo(lcVault).noquote() << (QStringLiteral("pruneOrphanedRecords removing %1 orphan(s): %2")
             .arg(orphans.size())
             .arg(ids.join(QStringLiteral(", "))));
     auto remove = _removeRecordsKeepingQuarantine(orphans, QStringLiteral("orphan"));

@@ -3,6 +3,8 @@
 #include "l10n/s.h"
 #include "services/index_json.h"
 #include "services/vault_worker.h"
+#include "utils/log_categories.h"
+#include "services/encrypted_repo_internal.h"
 
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,6 +24,13 @@ VaultError stateError(const QString& en, const QString& zh, const QString& code 
     return VaultError(VaultError::Kind::state, S::tr(en, zh), code);
 }
 
+// A task of a repository that was dropped (the vault closed) while it was suspended.
+void throwIfClosed(bool alive)
+{
+    if (!alive)
+        throw VaultError(VaultError::Kind::state, QStringLiteral("The vault was closed"), QStringLiteral("closed"));
+}
+
 VaultError missingRecord(const QString& id)
 {
     return VaultError(VaultError::Kind::state, QStringLiteral("Index missing record for id=") + id,
@@ -37,7 +46,8 @@ QString plainIndexText(const QString& text)
         const QString inner = decoder(decoded);
         if (!decoder.hasError() && !text.trimmed().isEmpty())
             return inner;
-    } catch (const VaultError&) {
+    } catch (const VaultError& e) {
+        qCDebug(lcVault) << "the index text is not base64:" << e.message();
     }
     return text;
 }
@@ -190,20 +200,23 @@ void EncryptedRepo::_applyLoadedRecords(QList<RecordPtr> loaded)
         releaseOnWorker(std::exchange(_records, std::move(loaded)));
         return;
     }
-    qDebug().noquote() << QStringLiteral("[EncStore] loadIndex: preserving %1 pending insert(s) not yet on disk: %2")
-                              .arg(pending.size())
-                              .arg(shortIds.join(QStringLiteral(", ")));
+    qCInfo(lcVault).noquote() << QStringLiteral("index load keeps %1 insert(s) not yet on disk: %2")
+                                     .arg(pending.size())
+                                     .arg(shortIds.join(QStringLiteral(", ")));
     releaseOnWorker(std::exchange(_records, pending + loaded));
     _saveIndexLogged(); // not awaited: the load does not wait for the write
 }
 
 QCoro::Task<void> EncryptedRepo::_saveIndexLogged()
 {
+    // Nobody awaits this task: the repository may be gone when it resumes.
+    const std::shared_ptr<bool> alive = _alive;
     try {
         auto save = _saveIndex();
         co_await save;
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("[EncStore] deferred index save failed: ") << e.what();
+        if (*alive)
+            qCWarning(lcVault) << "deferred index save failed:" << e.what();
     }
 }
 
@@ -211,11 +224,24 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
 {
     if (_mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
+    // One save at a time, in call order: each writes the index as it stands when its turn
+    // comes, so an older state can never land on disk after a newer one.
+    const std::shared_ptr<bool> alive = _alive;
+    const std::shared_ptr<AsyncMutex> saveLock = _indexSaveLock;
+    auto acquire = saveLock->lock();
+    AsyncMutex::Guard guard = co_await acquire;
+    throwIfClosed(*alive);
+    if (_mk.isNull())
+        throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
     // The snapshot of the current file is read on a worker meanwhile. The records are
     // written here (cheaper than copying them for a worker) and encrypted on a worker.
     auto snapshot = _snapshotIndex(); // never fails
-    for (const RecordPtr& r : std::as_const(_records))
+    QSet<QString> insertsWritten; // only these stop being pending once the file is written
+    for (const RecordPtr& r : std::as_const(_records)) {
         r->hasNp = r->hasWrap("np");
+        if (_pendingInsertIds.contains(r->id))
+            insertsWritten.insert(r->id);
+    }
     auto json = std::make_shared<QByteArray>(IndexJson::write(_records));
     auto encrypt = runOnWorker([key = _mk, json] {
         QString envelope = VaultCrypto::encryptBytesWithDek(key, *json);
@@ -223,12 +249,16 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
         return envelope;
     });
     co_await snapshot;
+    throwIfClosed(*alive);
     const QString envelope = co_await encrypt;
+    throwIfClosed(*alive);
     auto seal = _sealMkIfChanged();
     co_await seal;
+    throwIfClosed(*alive);
     auto write = _writeAtomic(_indexEnc, envelope);
     co_await write;
-    _pendingInsertIds.clear();
+    throwIfClosed(*alive);
+    _pendingInsertIds.subtract(insertsWritten);
 }
 
 EncryptedRepo::RecordPtr EncryptedRepo::_findRecord(const QString& id) const
@@ -278,8 +308,8 @@ QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::_getRecord(QString id)
                || QFileInfo::exists(d.filePath(id + QStringLiteral(".md")));
     };
     auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
-    qDebug().noquote() << QStringLiteral("[GhostDiag] _getRecord MISSING id=%1 indexLen=%2 fileInNotes=%3 fileInTrash=%4 "
-                                         "wasPendingInsert=%5")
+    qCWarning(lcVault).noquote() << QStringLiteral("the index has no record for id=%1 (records=%2 fileInNotes=%3 "
+                                                   "fileInTrash=%4 pendingInsert=%5)")
                               .arg(id)
                               .arg(_records.size())
                               .arg(flag(existsIn(_notesDir)), flag(existsIn(_trashDir)),
@@ -304,6 +334,7 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::list()
                 S::tr(QStringLiteral("Enter vault password to view notes"), QStringLiteral("请输入库密码以查看笔记")));
             co_await unlock;
         } catch (...) {
+            qCWarning(lcVault) << "unlocking to list the notes failed:" << repo_detail::currentErrorText();
         }
     }
     QList<RecordPtr> out;

@@ -2,6 +2,8 @@
 // Helpers shared by the repository's source files; not for other code.
 #include "l10n/s.h"
 #include "services/vault_error.h"
+#include "utils/json_number.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 #include <QFile>
@@ -13,18 +15,24 @@
 
 namespace zn::repo_detail {
 
-// One log line; callers put the bracketed tag first.
-inline void log(const QString& line)
-{
-    qDebug().noquote() << line;
-}
-
 // What a failure says: a VaultError's own message, else the exception's text.
 inline QString errorText(const std::exception& e)
 {
     if (auto* v = dynamic_cast<const VaultError*>(&e))
         return v->message();
     return QString::fromUtf8(e.what());
+}
+
+// The text of the exception being handled, for a log line in a catch (...) handler.
+inline QString currentErrorText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return errorText(e);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
 }
 
 inline VaultError stateError(const QString& en, const QString& zh, const QString& code = {})

@@ -45,7 +45,7 @@ QCoro::Task<void> EncryptedRepo::_migrateOldBackups()
 {
     const QDir root(_root);
     if (!root.exists()) {
-        log(QStringLiteral("[Keyguard] Migration of old .bak files failed: the vault folder cannot be listed"));
+        qCWarning(lcVault).noquote() << (QStringLiteral("Migration of old .bak files failed: the vault folder cannot be listed"));
         co_return;
     }
     const auto entries = root.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
@@ -80,7 +80,7 @@ QCoro::Task<void> EncryptedRepo::_runOpenMigrations()
         co_await decorations;
     } catch (const std::exception& e) {
         // A folder that cannot be listed does not keep the vault closed; it is tried again next time.
-        log(QStringLiteral("[EncryptedRepo] decoration blob migration failed: ") + errorText(e));
+        qCWarning(lcVault).noquote() << (QStringLiteral("decoration blob migration failed: ") + errorText(e));
     }
 }
 
@@ -115,10 +115,10 @@ QCoro::Task<void> EncryptedRepo::_migrateDerivedPlaintext()
     const QString derivedIndex = _path(QStringLiteral("derived_index.json"));
     if (QFileInfo::exists(derivedIndex)) {
         if (QFile::remove(derivedIndex)) {
-            log(QStringLiteral("[EncryptedRepo] Migrated: deleted plaintext derived_index.json"));
+            qCInfo(lcVault).noquote() << (QStringLiteral("Migrated: deleted plaintext derived_index.json"));
         } else {
             failed = true;
-            log(QStringLiteral("[EncryptedRepo] Migrate derived_index.json failed: cannot delete the file"));
+            qCWarning(lcVault).noquote() << (QStringLiteral("Migrate derived_index.json failed: cannot delete the file"));
         }
     }
 
@@ -145,14 +145,13 @@ QCoro::Task<void> EncryptedRepo::_migrateDerivedPlaintext()
             co_await write;
             if (!QFile::remove(plain))
                 throw VaultError(VaultError::Kind::io, QStringLiteral("cannot delete the plain file"));
-            log(QStringLiteral("[EncryptedRepo] Migrated: ") + plainPath + QStringLiteral(" → ") + key
-                + QStringLiteral(".enc.json"));
+            qCInfo(lcVault).noquote() << (QStringLiteral("Migrated a plain blob to ") + key + QStringLiteral(".enc.json"));
         } catch (const std::exception& e) {
             problem = errorText(e);
         }
         if (!problem.isEmpty()) {
             failed = true;
-            log(QStringLiteral("[EncryptedRepo] Migrate ") + plainPath + QStringLiteral(" failed: ") + problem);
+            qCWarning(lcVault).noquote() << (QStringLiteral("Migration of the plain blob ") + key + QStringLiteral(" failed: ") + problem);
         }
     }
     if (failed)
@@ -163,7 +162,7 @@ QCoro::Task<void> EncryptedRepo::_migrateDerivedPlaintext()
         auto write = _writeMigrationMarkers(markers);
         co_await write;
     } catch (const std::exception& e) {
-        log(QStringLiteral("[EncryptedRepo] Write migration marker failed: ") + errorText(e));
+        qCWarning(lcVault).noquote() << (QStringLiteral("Write migration marker failed: ") + errorText(e));
     }
 }
 
@@ -190,13 +189,13 @@ QCoro::Task<void> EncryptedRepo::_migrateV1BlobsToV2()
             VaultCrypto::wipe(bytes);
             auto write = _writeAtomic(file, envelope);
             co_await write;
-            log(QStringLiteral("[EncryptedRepo] Migrated v1→v2: ") + key);
+            qCInfo(lcVault).noquote() << (QStringLiteral("Migrated v1→v2: ") + key);
         } catch (const std::exception& e) {
             problem = errorText(e);
         }
         if (!problem.isEmpty()) {
             failed = true;
-            log(QStringLiteral("[EncryptedRepo] Migrate v1→v2 ") + key + QStringLiteral(" failed: ") + problem);
+            qCWarning(lcVault).noquote() << (QStringLiteral("Migrate v1→v2 ") + key + QStringLiteral(" failed: ") + problem);
         }
     }
     if (failed)
@@ -208,12 +207,13 @@ QCoro::Task<void> EncryptedRepo::_migrateV1BlobsToV2()
         markers["derived_encryption_v2_dek_fp"] = VaultCrypto::sha256Hex(dekBytes).left(16).toStdString();
         VaultCrypto::wipe(dekBytes);
     } catch (...) {
+        qCWarning(lcVault) << "cannot fingerprint the vault data key:" << repo_detail::currentErrorText();
     }
     try {
         auto write = _writeMigrationMarkers(markers);
         co_await write;
     } catch (const std::exception& e) {
-        log(QStringLiteral("[EncryptedRepo] Write v2 migration marker failed: ") + errorText(e));
+        qCWarning(lcVault).noquote() << (QStringLiteral("Write v2 migration marker failed: ") + errorText(e));
     }
 }
 
@@ -259,11 +259,11 @@ QCoro::Task<void> EncryptedRepo::_migrateDecorationBlobsToMk()
             problem = errorText(e);
         }
         if (!problem.isEmpty())
-            log(QStringLiteral("[EncryptedRepo] decoration blob migrate skipped ") + stem.left(8) + QStringLiteral("…: ")
+            qCWarning(lcVault).noquote() << (QStringLiteral("decoration blob migrate skipped ") + stem.left(8) + QStringLiteral("…: ")
                 + problem);
     }
     if (migrated > 0 || otherDevice > 0)
-        log(QStringLiteral("[EncryptedRepo] decoration blob migration: migrated=%1, already_mk=%2, other_device=%3")
+        qCWarning(lcVault).noquote() << (QStringLiteral("decoration blob migration: migrated=%1, already_mk=%2, other_device=%3")
                 .arg(migrated)
                 .arg(alreadyMk)
                 .arg(otherDevice));

@@ -136,7 +136,14 @@ QCoro::Task<SecretKey> EncryptedRepo::_unwrapWithNotePassword(const ojson& np, Q
                          QStringLiteral("笔记密码参数缺失（salt/iter）"), QStringLiteral("np_params_missing"));
     MkKdfParams params;
     params.salt = QString::fromStdString(salt->get<std::string>());
-    params.iter = iter->is_number_integer() ? iter->get<qint64>() : qint64(iter->get<double>());
+    // Bounded like the key file: a hostile note file must not demand endless derivation.
+    params.iter = jsonWholeNumber(*iter).value_or(0);
+    if (!params.iterationsInBounds())
+        throw stateError(QStringLiteral("The note's password asks for %1 key-derivation rounds; only 100,000 to "
+                                        "10,000,000 are allowed.")
+                             .arg(params.iter),
+                         QStringLiteral("笔记密码要求 %1 轮密钥派生，只允许 100,000 到 10,000,000 轮。").arg(params.iter),
+                         QStringLiteral("kdf_iterations_out_of_range"));
     const Wrapped wrapped = Wrapped::fromJson(np);
     SecretKey kek;
     try {
@@ -290,6 +297,7 @@ QCoro::Task<void> EncryptedRepo::writePrimaryJson(QString id, ojson json, WriteO
         try {
             primaryJsonWriteListener(id);
         } catch (...) {
+            qCWarning(lcVault) << "the primary JSON write listener failed:" << repo_detail::currentErrorText();
         }
     }
 

@@ -84,6 +84,7 @@ bool keyOpensOldIndex(const SecretKey& key, const QString& text)
         if (!decoder.hasError() && !text.trimmed().isEmpty())
             inner = candidate;
     } catch (...) {
+        qCDebug(lcVault) << "the key file copy is not base64:" << repo_detail::currentErrorText();
     }
     const std::optional<ojson> json = parseObject(inner);
     if (!json)
@@ -404,6 +405,7 @@ QCoro::Task<void> EncryptedRepo::_rotateMasterKey(KeyChange change)
                 try {
                     r->wraps["mk"] = rewrap(change.newMk, change.oldMk, r->wraps["mk"]);
                 } catch (...) {
+                    qCWarning(lcVault) << "cannot rewrap a note key made during the key change:" << repo_detail::currentErrorText();
                 }
             }
         }
@@ -415,8 +417,9 @@ QCoro::Task<void> EncryptedRepo::_rotateMasterKey(KeyChange change)
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            log(QStringLiteral("[Keyguard] key change failed, rolling back: ") + errorText(e));
+            qCWarning(lcVault).noquote() << (QStringLiteral("key change failed, rolling back: ") + errorText(e));
         } catch (...) {
+            qCWarning(lcVault) << "key change failed, rolling back:" << repo_detail::currentErrorText();
         }
         auto rollBack = _recoverInterruptedRotation();
         co_await rollBack;
@@ -494,7 +497,7 @@ QCoro::Task<std::optional<SecretKey>> EncryptedRepo::unwrapMkWithRecoveryKey(QSt
         throw VaultError(VaultError::Kind::type, QStringLiteral("The recovery block of mk.json is malformed"));
     MkKdfParams params;
     params.salt = QString::fromStdString(salt->get<std::string>());
-    params.iter = iter->is_number_float() ? qint64(iter->get<double>()) : iter->get<qint64>();
+    params.iter = jsonWholeNumber(*iter).value_or(0);
     if (!params.iterationsInBounds())
         throw iterationsRefused(params.iter);
     QByteArray wrapped;
@@ -608,7 +611,7 @@ void EncryptedRepo::_backupMkToKeyguard()
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         VaultFileOps::copyDurably(_mkParamsJson, _keyguardDir + QStringLiteral("/mk.json.bak.") + stamp);
     } catch (const std::exception& e) {
-        log(QStringLiteral("[Keyguard] _backupMkToKeyguard failed: ") + errorText(e));
+        qCWarning(lcVault).noquote() << (QStringLiteral("_backupMkToKeyguard failed: ") + errorText(e));
     }
 }
 
@@ -688,7 +691,7 @@ QCoro::Task<void> EncryptedRepo::_recoverInterruptedRotation()
         co_return;
     }
     try {
-        log(QStringLiteral("[Keyguard] ⚠️ interrupted rotation detected — rolling back to old key"));
+        qCInfo(lcVault).noquote() << (QStringLiteral("interrupted rotation detected — rolling back to old key"));
         if (QFileInfo::exists(_rotationMkOldFile()))
             VaultFileOps::copyDurably(_rotationMkOldFile(), _mkParamsJson);
         if (QFileInfo::exists(_rotationIndexOldFile()))
@@ -719,6 +722,7 @@ QCoro::Task<void> EncryptedRepo::_recoverInterruptedRotation()
             auto forget = _keychain().deleteMkFingerprint(_vaultId);
             co_await forget;
         } catch (...) {
+            qCWarning(lcVault) << "cannot remove the old key file fingerprint from the keychain:" << repo_detail::currentErrorText();
         }
         QFile::remove(_mkSealedFile);
         QFile::remove(_mkFingerprintFile);
@@ -742,7 +746,7 @@ QCoro::Task<void> EncryptedRepo::_recoverInterruptedRotation()
         }
         _endRotationJournal();
     } catch (const std::exception& e) {
-        log(QStringLiteral("[Keyguard] _recoverInterruptedRotation failed: ") + errorText(e));
+        qCWarning(lcVault).noquote() << (QStringLiteral("_recoverInterruptedRotation failed: ") + errorText(e));
     }
 }
 
@@ -761,7 +765,7 @@ QCoro::Task<void> EncryptedRepo::_resealVaultDek(SecretKey oldMk, SecretKey newM
             dek = VaultCrypto::unwrapDek(oldMk, Wrapped::fromJson(*json));
             _vaultDek = dek;
         } catch (const std::exception& e) {
-            log(QStringLiteral("[EncryptedRepo] _resealVaultDek: sealed file unreadable under oldMk — leaving as-is (MK "
+            qCWarning(lcVault).noquote() << (QStringLiteral("_resealVaultDek: sealed file unreadable under oldMk — leaving as-is (MK "
                                "fallback stays): ")
                 + errorText(e));
             co_return;
@@ -799,7 +803,7 @@ QCoro::Task<void> EncryptedRepo::_reEncryptDecorationBlobs(SecretKey oldMk, Secr
             co_await write;
         } catch (const std::exception& e) {
             failed = true;
-            log(QStringLiteral("[EncryptedRepo] Skip decoration blob re-encrypt for ") + stem.left(8)
+            qCWarning(lcVault).noquote() << (QStringLiteral("Skip decoration blob re-encrypt for ") + stem.left(8)
                 + QStringLiteral("…: ") + errorText(e));
         }
     }
@@ -826,6 +830,7 @@ QCoro::Task<void> EncryptedRepo::_resealSnapshots(SecretKey oldMk, SecretKey new
                 VaultCrypto::decryptBytesWithDek(newMk, text);
                 opensUnderNew = true;
             } catch (...) {
+                qCDebug(lcVault) << "the index copy does not open under the new key either:" << repo_detail::currentErrorText();
             }
             if (!opensUnderNew)
                 QFile::remove(path);

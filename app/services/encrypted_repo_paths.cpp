@@ -37,7 +37,8 @@ VaultError invalid(const QString& what, const QString& value, const char* code)
 
 bool EncryptedRepo::isValidNoteId(const QString& id)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
+    // Anchored over the whole text: "$" alone would also match before a final newline.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,128}")));
     return pattern.match(id).hasMatch();
 }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/s.h"
 #include "services/vault_worker.h"
+#include "services/encrypted_repo_internal.h"
 
 #include <QDebug>
 #include <QDir>
@@ -12,11 +13,6 @@
 
 namespace zn {
 namespace {
-
-void log(const QString& line)
-{
-    qDebug().noquote() << line;
-}
 
 QString snapshotName(const QDateTime& local)
 {
@@ -40,6 +36,7 @@ QList<QFileInfo> EncryptedRepo::_listSnapshotsNewestFirst() const
 
 QCoro::Task<void> EncryptedRepo::_snapshotIndex()
 {
+    const std::shared_ptr<bool> alive = _alive;
     try {
         // Read and checked on a worker: the index of a large vault is megabytes of text.
         auto read = runOnWorker([source = _indexEnc]() -> std::optional<QString> {
@@ -55,14 +52,15 @@ QCoro::Task<void> EncryptedRepo::_snapshotIndex()
             return text;
         });
         const std::optional<QString> text = co_await read;
-        if (!text)
+        if (!text || !*alive)
             co_return;
         const QString target = QDir(_indexSnapshotsDir).filePath(snapshotName(QDateTime::currentDateTime()));
         auto write = _writeAtomic(target, *text);
         co_await write;
-        _pruneIndexSnapshots();
+        if (*alive)
+            _pruneIndexSnapshots();
     } catch (const std::exception& e) {
-        log(QStringLiteral("[Keyguard] _snapshotIndex failed: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcVault).noquote() << (QStringLiteral("_snapshotIndex failed: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -92,6 +90,7 @@ QCoro::Task<bool> EncryptedRepo::_keyOpensASnapshot(SecretKey key) const
             co_await decrypt;
             co_return true;
         } catch (...) {
+            qCDebug(lcVault) << "the snapshot did not open under the key:" << repo_detail::currentErrorText();
         }
     }
     co_return false;
@@ -139,12 +138,12 @@ QCoro::Task<bool> EncryptedRepo::recoverIndexFromSnapshot()
             co_await write;
             _mk = key;
             _applyLoadedRecords(std::move(records));
-            log(QStringLiteral("[Keyguard] ✅ Recovered index from snapshot: ") + snapshot.fileName());
+            qCInfo(lcVault).noquote() << (QStringLiteral("Recovered index from snapshot: ") + snapshot.fileName());
             co_return true;
         }
         co_return false;
     } catch (const std::exception& e) {
-        log(QStringLiteral("[Keyguard] recoverIndexFromSnapshot failed: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcVault).noquote() << (QStringLiteral("recoverIndexFromSnapshot failed: ") + QString::fromUtf8(e.what()));
         co_return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "services/encrypted_repo.h"
 
 #include "l10n/s.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 
@@ -39,7 +40,7 @@ QCoro::Task<void> EncryptedRepo::mergeIndexFromSync(nlohmann::ordered_json items
         if (_pendingInsertIds.contains(r->id) && !mergedIds.contains(r->id))
             pending.append(r);
     if (!pending.isEmpty())
-        qDebug().noquote() << QStringLiteral("[EncStore] mergeIndexFromSync: preserving %1 pending insert(s)").arg(pending.size());
+        qCInfo(lcVault) << "merging the index from sync keeps" << pending.size() << "insert(s) not yet saved";
     _records = pending + merged;
     auto save = _saveIndex();
     co_await save;

@@ -145,6 +145,7 @@ void EncryptedRepo::_deleteHistoryQuietly(const QString& id)
         if (QFileInfo(dir).isDir())
             QDir(dir).removeRecursively();
     } catch (...) {
+        qCWarning(lcVault) << "cannot remove the note's history:" << repo_detail::currentErrorText();
     }
 }
 
@@ -179,6 +180,7 @@ QCoro::Task<int> EncryptedRepo::deleteAllTrashed()
             _deleteHistoryQuietly(r->id);
             ++count;
         } catch (...) {
+            qCWarning(lcVault) << "cannot delete a trashed note's files:" << repo_detail::currentErrorText();
         }
     }
     _records.removeIf([](const RecordPtr& r) { return r->trashed; });
@@ -194,6 +196,7 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::listTrash()
                 S::tr(QStringLiteral("Enter vault password to view trash"), QStringLiteral("请输入库密码以查看回收站")));
             co_await unlock;
         } catch (...) {
+            qCWarning(lcVault) << "unlocking to list the trash failed:" << repo_detail::currentErrorText();
         }
     }
     QList<RecordPtr> out;
@@ -233,7 +236,7 @@ void EncryptedRepo::_reconcileTrashLocations()
         }
     }
     if (moved > 0)
-        qDebug().noquote() << QStringLiteral("[EncryptedRepo] moved %1 note file(s) to where the index places them").arg(moved);
+        qCInfo(lcVault) << "moved" << moved << "note file(s) to where the index places them";
 }
 
 } // namespace zn

@@ -4,6 +4,7 @@
 #include "services/vault_error.h"
 #include "services/vault_worker.h"
 #include "l10n/s.h"
+#include "utils/atomic_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,11 +13,6 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QRandomGenerator>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 namespace zn {
 
@@ -43,62 +39,18 @@ void purgeStaleTmpSiblings(const QString& path)
     }
 }
 
-void syncDirectory(const QString& dirPath)
-{
-    const int fd = ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-bool renameOver(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-// The write proper; runs on a worker and answers an error text, empty on success.
+// The write proper; runs on a worker and answers an error text, empty on success. A
+// failed write leaves the previous file as it was.
 QString writeBlocking(const QString& path, const QString& tmpPath, const QString& text, bool purgeFirst)
 {
-    const QFileInfo target(path);
-    const QString dirPath = target.absolutePath();
-    if (!QDir().mkpath(dirPath))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("cannot create folder");
     if (purgeFirst)
         purgeStaleTmpSiblings(path);
-
-    const QByteArray data = text.toUtf8();
-    {
-        QFile tmp(tmpPath);
-        if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QStringLiteral("cannot open temporary file: ") + tmp.errorString();
-        if (tmp.write(data) != data.size() || !tmp.flush()) {
-            const QString why = tmp.errorString();
-            tmp.close();
-            QFile::remove(tmpPath);
-            return QStringLiteral("cannot write temporary file: ") + why;
-        }
-        if (::fsync(tmp.handle()) != 0) {
-            tmp.close();
-            QFile::remove(tmpPath);
-            return QStringLiteral("cannot flush temporary file to disk");
-        }
-        tmp.close();
-    }
-
-    if (!renameOver(tmpPath, path)) {
-        if (!QFileInfo::exists(tmpPath))
-            return QStringLiteral("rename failed and the temporary file is gone");
-        if (QFileInfo::exists(path))
-            QFile::remove(path);
-        if (!renameOver(tmpPath, path)) {
-            if (!QFile::copy(tmpPath, path))
-                return QStringLiteral("cannot replace the file");
-            QFile::remove(tmpPath);
-        }
-    }
-    syncDirectory(dirPath);
-    return {};
+    AtomicWriteOptions options;
+    options.tmpPath = tmpPath;
+    options.createFolder = false;
+    return writeFileAtomically(path, text.toUtf8(), options);
 }
 
 } // namespace
@@ -109,7 +61,10 @@ FileService::FileService()
 {
 }
 
-FileService::~FileService() = default;
+FileService::~FileService()
+{
+    *_alive = false;
+}
 
 FileService& FileService::instance()
 {
@@ -151,6 +106,7 @@ EncryptedRepo& FileService::repo() const
 
 QCoro::Task<void> FileService::writeAtomic(QString path, QString text)
 {
+    const std::shared_ptr<bool> alive = _alive;
     const QString key = QFileInfo(path).absoluteFilePath();
     auto mine = std::make_shared<Chain>();
     mine->promise.start();
@@ -161,6 +117,10 @@ QCoro::Task<void> FileService::writeAtomic(QString path, QString text)
         co_await previous->future; // its failure went to its own caller
 
     std::exception_ptr error;
+    if (!*alive) {
+        mine->promise.finish();
+        throw VaultError(VaultError::Kind::state, QStringLiteral("The file service was closed"), QStringLiteral("closed"));
+    }
     try {
         auto write = writeSerialized(key, std::move(text));
         co_await write;
@@ -168,6 +128,11 @@ QCoro::Task<void> FileService::writeAtomic(QString path, QString text)
         error = std::current_exception();
     }
     mine->promise.finish();
+    if (!*alive) {
+        if (error)
+            std::rethrow_exception(error);
+        co_return;
+    }
     auto it = _writeChains.find(key);
     if (it != _writeChains.end() && it.value() == mine)
         _writeChains.erase(it);

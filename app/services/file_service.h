@@ -37,7 +37,8 @@ public:
     QString vaultDir() const { return _vaultDir; }
 
     // Completes when the text is stored whole at the path as UTF-8 (or fails, leaving the
-    // previous file). A failed write never blocks later writes of the same path.
+    // previous file). A failed write never blocks later writes of the same path. A write
+    // still waiting for an earlier one when the service is destroyed fails ("closed").
     QCoro::Task<void> writeAtomic(QString path, QString text);
 
     QString tmpToken() const { return _tmpToken; }
@@ -53,6 +54,9 @@ private:
     QString _tmpToken;
     QHash<QString, std::shared_ptr<Chain>> _writeChains;
     QSet<QString> _purgedPaths;
+    // False once the service is destroyed: a write nobody awaits any more may still
+    // finish on its worker, but never touches the service again.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace zn

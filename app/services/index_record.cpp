@@ -2,6 +2,7 @@
 
 #include "services/vault_error.h"
 #include "utils/utf8_sequence.h"
+#include "utils/json_number.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,19 +21,12 @@ using ojson = nlohmann::ordered_json;
                      QStringLiteral("Index record member \"%1\" %2").arg(QLatin1String(key), QLatin1String(what)));
 }
 
+// Values no whole number holds read as 0 (integers past the top as the largest).
 qint64 truncated(const ojson& v)
 {
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18)
-            return 0;
-        return qint64(d);
-    }
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
-    }
-    return v.get<qint64>();
+    if (const std::optional<qint64> whole = jsonWholeNumber(v))
+        return *whole;
+    return v.is_number_unsigned() ? std::numeric_limits<qint64>::max() : 0;
 }
 
 const ojson* member(const ojson& j, const char* key)

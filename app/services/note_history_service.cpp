@@ -7,6 +7,8 @@
 #include "services/encrypted_repo_internal.h"
 #include "services/vault_file_ops.h"
 #include "services/vault_worker.h"
+#include "utils/atomic_file.h"
+#include "utils/json_number.h"
 
 #include <QDebug>
 #include <QDir>
@@ -63,12 +65,10 @@ qint64 integerOr(const ojson& json, const char* key, qint64 fallback)
         return fallback;
     if (!it->is_number())
         throw VaultError(VaultError::Kind::type, QStringLiteral("Field is not a number: ") + QLatin1String(key));
-    return it->is_number_float() ? qint64(it->get<double>()) : it->get<qint64>();
-}
-
-void logLine(const QString& text)
-{
-    qDebug().noquote() << QStringLiteral("[NoteHistoryService] ") + text;
+    const std::optional<qint64> whole = jsonWholeNumber(*it);
+    if (!whole)
+        throw VaultError(VaultError::Kind::type, QStringLiteral("Field is out of range: ") + QLatin1String(key));
+    return *whole;
 }
 
 QString errorText(const std::exception& e)
@@ -271,7 +271,7 @@ QCoro::Task<bool> NoteHistoryService::saveHistorySnapshot(ojson content, QString
         const bool written = co_await save;
         co_return written;
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Failed to save snapshot: ") + errorText(e));
+        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Failed to save snapshot: ") + errorText(e));
         co_return false;
     }
 }
@@ -351,12 +351,13 @@ QCoro::Task<void> NoteHistoryService::_writeAtomic(QString text, QString noteId,
     const QString envelope = co_await encrypt;
     // An interrupted write leaves only the ".tmp" file; the previous file stays whole.
     auto write = runOnWorker([path, envelope] {
-        const QString tmp = path + QStringLiteral(".tmp");
-        VaultFileOps::writeDurably(tmp, envelope.toUtf8());
-        if (!repo_detail::renameReplacing(tmp, path)) {
-            QFile::remove(tmp);
-            throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot replace ") + QFileInfo(path).fileName());
-        }
+        AtomicWriteOptions options;
+        options.tmpPath = path + QStringLiteral(".tmp");
+        options.createFolder = false;
+        const QString error = writeFileAtomically(path, envelope.toUtf8(), options);
+        if (!error.isEmpty())
+            throw VaultError(VaultError::Kind::io,
+                             QStringLiteral("Cannot replace ") + QFileInfo(path).fileName() + QStringLiteral(": ") + error);
     });
     co_await write;
 }
@@ -375,7 +376,7 @@ QCoro::Task<HistoryMeta> NoteHistoryService::_loadMeta(QString noteId, QString d
         const ojson parsed = ojson::parse(json.toStdString());
         co_return HistoryMeta::fromJson(parsed);
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Failed to load meta for ") + noteId + QStringLiteral(": ") + errorText(e));
+        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Failed to load meta for ") + noteId + QStringLiteral(": ") + errorText(e));
     }
     co_return empty;
 }
@@ -534,7 +535,7 @@ QCoro::Task<void> NoteHistoryService::reconcileAll(QString vaultRoot)
             throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot list the history folder"));
         ids = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Reconcile failed: ") + errorText(e));
+        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Reconcile failed: ") + errorText(e));
         co_return;
     }
     for (const QString& id : std::as_const(ids)) {
@@ -570,7 +571,7 @@ QCoro::Task<void> NoteHistoryService::_reconcileNote(QString noteId, QString dir
             co_await save;
         }
     } catch (const std::exception& e) {
-        logLine(QStringLiteral("Failed to reconcile note ") + noteId + QStringLiteral(": ") + errorText(e));
+        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Failed to reconcile note ") + noteId + QStringLiteral(": ") + errorText(e));
     }
 }
 
@@ -582,7 +583,7 @@ QCoro::Task<int> NoteHistoryService::purgeOrphans(QString vaultRoot, QSet<QStrin
     int deleted = 0;
     QDir dir(historyRoot);
     if (!dir.isReadable()) {
-        logLine(QStringLiteral("purgeOrphans failed: cannot list the history folder"));
+        qCWarning(lcNotes).noquote() << (QStringLiteral("history: purgeOrphans failed: cannot list the history folder"));
         co_return 0;
     }
     // Symlinked folders are left alone: deleting "through" one would reach outside the vault.

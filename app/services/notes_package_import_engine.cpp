@@ -5,6 +5,8 @@
 #include "services/encrypted_repo.h"
 #include "services/vault_file_ops.h"
 #include "services/vault_worker.h"
+#include "utils/json_number.h"
+#include "services/encrypted_repo_internal.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -270,7 +272,10 @@ NotesPackageImportEngine::Staged stagePackage(const QByteArray& bytes, const QSt
     if (auto v = index.find("format_version"); v != index.end() && !v->is_null()) {
         if (!v->is_number())
             throw VaultError(VaultError::Kind::type, QStringLiteral("format_version is not a number"));
-        version = v->is_number_float() ? qint64(v->get<double>()) : v->get<qint64>();
+        const std::optional<qint64> whole = jsonWholeNumber(*v);
+        if (!whole)
+            throw VaultError(VaultError::Kind::type, QStringLiteral("format_version is out of range"));
+        version = *whole;
     }
     if (version > PackageVersionTooNewException::kSupported)
         throw PackageVersionTooNewException(version);
@@ -402,7 +407,7 @@ NotesPackageImportEngine::Staged stagePackage(const QByteArray& bytes, const QSt
                     if (!sv->is_number())
                         throw VaultError(VaultError::Kind::type,
                                          QStringLiteral("schema_version is not a number: ") + shown(e.name));
-                    const qint64 schema = sv->is_number_float() ? qint64(sv->get<double>()) : sv->get<qint64>();
+                    const qint64 schema = jsonWholeNumber(*sv).value_or(0);
                     if (schema == 2 && !in.isValidV2(parsed)) {
                         plan.rejected = true;
                         continue;
@@ -661,6 +666,7 @@ void NotesPackageImportEngine::_rollback(const QList<StagedNote>& moved, const Q
             if (QFileInfo(dir).isDir())
                 QDir(dir).removeRecursively();
         } catch (...) {
+            qCWarning(lcImport) << "cannot take back an imported note's files:" << repo_detail::currentErrorText();
         }
     }
 }
@@ -676,6 +682,7 @@ QCoro::Task<void> sweepStaleImportStaging(QString vaultRoot)
         for (const QString& name : names)
             QDir(temp + QLatin1Char('/') + name).removeRecursively();
     } catch (...) {
+        qCWarning(lcImport) << "cannot sweep stale import folders:" << repo_detail::currentErrorText();
     }
     co_return;
 }

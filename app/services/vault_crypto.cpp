@@ -1,6 +1,8 @@
 #include "services/vault_crypto.h"
 
 #include "services/vault_worker.h"
+#include "utils/json_number.h"
+#include "utils/sha256.h"
 
 #include <QStringDecoder>
 
@@ -485,18 +487,8 @@ MkKdfParams MkKdfParams::fromJson(const ojson& json)
         fail(VaultError::Kind::type, "Key derivation parameter \"iter\" is missing or not a number");
     MkKdfParams p;
     p.salt = QString::fromStdString(salt->get<std::string>());
-    if (iter->is_number_float()) {
-        const double d = iter->get<double>();
-        // Out-of-range values are clamped so the bounds check refuses them.
-        p.iter = d >= 9.0e18 ? std::numeric_limits<qint64>::max()
-                 : d <= -9.0e18 ? std::numeric_limits<qint64>::min()
-                                : qint64(d);
-    } else if (iter->is_number_unsigned()) {
-        const auto u = iter->get<std::uint64_t>();
-        p.iter = u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
-    } else {
-        p.iter = iter->get<qint64>();
-    }
+    // A value no whole number holds becomes one the bounds check refuses.
+    p.iter = jsonWholeNumber(*iter).value_or(std::numeric_limits<qint64>::max());
     return p;
 }
 
@@ -546,17 +538,12 @@ void VaultCrypto::wipe(QByteArray& bytes)
 
 QByteArray VaultCrypto::sha256(QByteArrayView data)
 {
-    QByteArray out(32, Qt::Uninitialized);
-    unsigned int len = 0;
-    if (EVP_Digest(data.data(), size_t(data.size()), reinterpret_cast<unsigned char*>(out.data()), &len, EVP_sha256(),
-                   nullptr) != 1)
-        fail(VaultError::Kind::state, "SHA-256 failed");
-    return out;
+    return zn::sha256(data);
 }
 
 QString VaultCrypto::sha256Hex(QByteArrayView data)
 {
-    return QString::fromLatin1(sha256(data).toHex());
+    return zn::sha256Hex(data);
 }
 
 QByteArray VaultCrypto::hmacSha256(QByteArrayView key, QByteArrayView data)

@@ -83,6 +83,7 @@ public:
     static QByteArray randBytes(int count);
     static void wipe(QByteArray& bytes);
 
+    // Forwards to utils/sha256.h.
     static QByteArray sha256(QByteArrayView data);
     static QString sha256Hex(QByteArrayView data); // 64 lowercase hex digits
     static QByteArray hmacSha256(QByteArrayView key, QByteArrayView data);

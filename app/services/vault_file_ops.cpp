@@ -1,6 +1,7 @@
 #include "services/vault_file_ops.h"
 
 #include "services/vault_error.h"
+#include "utils/atomic_file.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,37 +23,14 @@ VaultError ioError(const QString& what, const QString& path, int err)
                       what + QFileInfo(path).fileName() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err)));
 }
 
-void writeAllFd(int fd, const char* data, qsizetype size, const QString& path)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            throw ioError(QStringLiteral("Cannot write "), path, err);
-        }
-        data += n;
-        size -= n;
-    }
-}
-
 } // namespace
 
 void VaultFileOps::writeDurably(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw ioError(QStringLiteral("Cannot write "), path, errno);
-    writeAllFd(fd, bytes.constData(), bytes.size(), path);
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw ioError(QStringLiteral("Cannot flush "), path, err);
-    }
-    ::close(fd);
+    const QString error = writeFileDurably(path, bytes);
+    if (!error.isEmpty())
+        throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot write ") + QFileInfo(path).fileName()
+                                                   + QStringLiteral(": ") + error);
 }
 
 void VaultFileOps::copyDurably(const QString& src, const QString& dst)
@@ -64,14 +41,13 @@ void VaultFileOps::copyDurably(const QString& src, const QString& dst)
                          QStringLiteral("Cannot read %1: %2").arg(QFileInfo(src).fileName(), in.errorString()));
     const QByteArray bytes = in.readAll();
     in.close();
-    const QString tmp = dst + QStringLiteral(".copy.tmp");
-    writeDurably(tmp, bytes);
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(dst).constData()) != 0) {
-        const int err = errno;
-        QFile::remove(tmp);
-        throw ioError(QStringLiteral("Cannot replace "), dst, err);
-    }
-    syncDir(QFileInfo(dst).absolutePath());
+    AtomicWriteOptions options;
+    options.tmpPath = dst + QStringLiteral(".copy.tmp");
+    options.createFolder = false;
+    const QString error = writeFileAtomically(dst, bytes, options);
+    if (!error.isEmpty())
+        throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot replace ") + QFileInfo(dst).fileName()
+                                                   + QStringLiteral(": ") + error);
 }
 
 void VaultFileOps::linkOrCopy(const QString& src, const QString& dst)
@@ -84,11 +60,7 @@ void VaultFileOps::linkOrCopy(const QString& src, const QString& dst)
 
 void VaultFileOps::syncDir(const QString& dir)
 {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    syncFolder(dir);
 }
 
 bool VaultFileOps::existsOrThrow(const QString& path)

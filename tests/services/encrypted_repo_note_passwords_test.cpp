@@ -75,6 +75,26 @@ TEST_F(NotePasswordTest, VerifiedEntryPointsChangeNothingWithoutTheCurrentPasswo
     EXPECT_FALSE(record->hasWrap("np"));
 }
 
+TEST_F(NotePasswordTest, IterationCountsOutsideTheKeyFileBoundsAreRefusedBeforeDeriving)
+{
+    const QString id = noteWithText(QStringLiteral("secret"));
+    must(repo->setNotePassword(id, QStringLiteral("np1")));
+    auto record = must(repo->list()).first();
+    std::vector<ojson> counts = {ojson(1'000'000'000'000LL), ojson(99'999), ojson(0), ojson(-5), ojson(10'000'001)};
+    for (const char* text : {"1e300", "-1e300", "1.8e19", "9.3e18"})
+        counts.push_back(ojson::parse(text));
+    for (double d : {double(NAN), double(INFINITY), -double(INFINITY)})
+        counts.push_back(d);
+    for (const ojson& count : counts) {
+        record->wraps["np"]["iter"] = count;
+        EXPECT_EQ(failureOf([&] { must(repo->readPrimaryJson(id, QStringLiteral("np1"))); }),
+                  QStringLiteral("kdf_iterations_out_of_range"))
+            << count.dump();
+    }
+    record->wraps["np"]["iter"] = 200000.0; // a whole number written as a double still opens
+    EXPECT_EQ(textOf(must(repo->readPrimaryJson(id, QStringLiteral("np1")))), QStringLiteral("secret"));
+}
+
 TEST_F(NotePasswordTest, QueriesForUnknownNotes)
 {
     EXPECT_FALSE(repo->noteHasNp(QStringLiteral("ghost")));

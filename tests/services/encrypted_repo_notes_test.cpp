@@ -160,8 +160,10 @@ TEST_F(NoteFilesTest, BadIdsAndNamesAreRefusedBeforeAnythingIsWritten)
     const auto before = treeOf(root());
     const QStringList badIds = {QStringLiteral("../escape"), QStringLiteral("a/b"), QString(), QString(129, u'a'),
                                 QStringLiteral("a b"), QStringLiteral("a\nb"), QString::fromUtf16(u"a\0b", 3),
-                                QStringLiteral("ü"), QStringLiteral(".."), QStringLiteral("a.b")};
+                                QStringLiteral("ü"), QStringLiteral(".."), QStringLiteral("a.b"),
+                                QStringLiteral("abc\n"), QStringLiteral("\nabc")};
     for (const QString& id : badIds) {
+        EXPECT_FALSE(EncryptedRepo::isValidNoteId(id));
         SCOPED_TRACE(id.toStdString());
         EXPECT_EQ(failureOf([&] { must(repo->writePrimaryJson(id, ojson::object())); }), QStringLiteral("invalid_note_id"));
         EXPECT_EQ(failureOf([&] { must(repo->readPrimaryJson(id)); }), QStringLiteral("invalid_note_id"));
@@ -174,7 +176,8 @@ TEST_F(NoteFilesTest, BadIdsAndNamesAreRefusedBeforeAnythingIsWritten)
                   QStringLiteral("invalid_note_id"));
         EXPECT_FALSE(repo->primaryJsonExists(id));
     }
-    EXPECT_TRUE(EncryptedRepo::isValidNoteId(QString(128, u'Z')));
+    for (const QString& id : {QString(128, u'Z'), QStringLiteral("a"), QStringLiteral("A-b_9")})
+        EXPECT_TRUE(EncryptedRepo::isValidNoteId(id)) << id.toStdString();
     const QStringList badNames = {QStringLiteral("../a.png"), QStringLiteral("sub/a.png"), QStringLiteral("a\\b.png"),
                                   QStringLiteral(".."), QStringLiteral("."), QString(), QStringLiteral("a\tb"),
                                   QString::fromUtf16(u"a\0b", 3), QStringLiteral("/etc/passwd")};

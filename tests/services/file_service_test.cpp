@@ -75,6 +75,20 @@ TEST(FileService, FirstWriteRemovesOnlyStaleTemporarySiblings)
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("other.json.enc.1-2.tmp"))));
 }
 
+TEST(FileService, WritesInFlightWhenTheServiceIsDestroyedTouchNothingOfIt)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("f"));
+    auto files = std::make_unique<FileService>();
+    auto first = files->writeAtomic(path, QStringLiteral("first"));
+    auto second = files->writeAtomic(path, QStringLiteral("second"));
+    files.reset();
+    // The write that had started finishes on its worker; the one waiting for it does not start.
+    runTask(std::move(first));
+    EXPECT_THROW(runTask(std::move(second)), VaultError);
+    EXPECT_EQ(readAll(path), QByteArray("first"));
+}
+
 TEST(FileService, FailedWriteReachesTheCallerAndDoesNotBlockTheNext)
 {
     QTemporaryDir tmp;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace zn;
 using ojson = nlohmann::ordered_json;
 
@@ -41,6 +44,29 @@ TEST(IndexRecord, ReadsLenientlyWhereTheFormatAllows)
     const IndexRecord np = IndexRecord::fromJson(j);
     EXPECT_TRUE(np.hasNp);
     EXPECT_EQ(np.toJson()["has_np"], true);
+}
+
+TEST(IndexRecord, NumbersNoWholeNumberHoldsReadAsZero)
+{
+    std::vector<ojson> hostile;
+    for (const char* text : {"1e300", "-1e300", "1.8e19", "9.3e18", "-9.3e18"})
+        hostile.push_back(ojson::parse(text));
+    for (double d : {double(NAN), double(INFINITY), -double(INFINITY)})
+        hostile.push_back(d);
+    for (const ojson& n : hostile) {
+        ojson j = base();
+        j["created"] = n;
+        j["updated"] = n;
+        j["due_date"] = n;
+        const IndexRecord r = IndexRecord::fromJson(j);
+        EXPECT_EQ(r.createdMs, 0) << n.dump();
+        EXPECT_EQ(r.updatedMs, 0) << n.dump();
+    }
+    ojson j = base();
+    j["created"] = 9.2e18; // still a whole number of qint64
+    EXPECT_EQ(IndexRecord::fromJson(j).createdMs, 9200000000000000000LL);
+    j["created"] = ojson::parse("18446744073709551615");
+    EXPECT_EQ(IndexRecord::fromJson(j).createdMs, std::numeric_limits<qint64>::max());
 }
 
 TEST(IndexRecord, RefusesMissingOrMistypedMembers)

@@ -221,6 +221,23 @@ TEST_F(PackageImportTest, VersionsAndItemLevelChoices)
     EXPECT_FALSE(must(repo->readDecorationBlob(decoration)));
 }
 
+TEST_F(PackageImportTest, VersionNumbersNoWholeNumberHoldsAreRefused)
+{
+    for (const char* version : {"1e300", "-1e300", "1.8e19", "9.3e18", "18446744073709551615"}) {
+        QList<ZipEntry> entries = goodEntries();
+        entries[0].data = QByteArray(R"({"format_version":)") + version + R"(,"items":[)"
+                          + QByteArray::fromStdString(item("n1").dump()) + "]}";
+        auto e = engine();
+        EXPECT_EQ(messageOf([&] { must(e.importPackage(buildZip(entries))); }),
+                  QStringLiteral("format_version is out of range"))
+            << version;
+    }
+    // A note's schema version of that kind is not version 2: the note is taken as it is.
+    QList<ZipEntry> entries = goodEntries();
+    entries[1].data.replace(R"("schema_version":2)", R"("schema_version":1e300)");
+    EXPECT_EQ(import(buildZip(entries)).importedCount, 2);
+}
+
 TEST_F(PackageImportTest, HostileArchivesAreRefusedAndChangeNothing)
 {
     options.limits.maxEntries = 8;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <openssl/evp.h>
 
 using namespace zn;
@@ -228,6 +230,20 @@ TEST(VaultCryptoRecords, WrapsAndKdfParams)
         MkKdfParams p;
         p.iter = iter;
         EXPECT_EQ(p.iterationsInBounds(), ok) << iter;
+    }
+}
+
+TEST(VaultCryptoRecords, HostileIterationCountsAreOutOfBounds)
+{
+    std::vector<ojson> counts;
+    for (const char* text : {"1e300", "-1e300", "1.8e19", "9.3e18", "-9.3e18", "18446744073709551615"})
+        counts.push_back(ojson::parse(text, nullptr, false));
+    for (double d : {double(NAN), double(INFINITY), -double(INFINITY), 1e300})
+        counts.push_back(d);
+    for (const ojson& count : counts) {
+        ojson j = {{"salt", "AAAA"}, {"iter", count}};
+        const MkKdfParams p = MkKdfParams::fromJson(j);
+        EXPECT_FALSE(p.iterationsInBounds()) << count.dump();
     }
 }
 
