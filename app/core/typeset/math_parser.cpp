@@ -998,12 +998,11 @@ private:
             env.hlinesBefore.push_back(0);
             row.clear();
         }
-        // A final \\ leaves an empty last row, which LaTeX does not show.
-        if (env.rows.size() > 1 && env.rows.back().size() == 1 && env.rows.back().front().empty()
-            && env.hlinesBefore.back() == 0) {
+        // A final \\ leaves an empty last row, which LaTeX does not show; its \hline
+        // stays as the rule under the last real row.
+        if (env.rows.size() > 1 && env.rows.back().size() == 1 && env.rows.back().front().empty()) {
             env.rows.pop_back();
             env.rowGaps.pop_back();
-            env.hlinesBefore.pop_back();
         }
         if (alignPairs) {
             std::size_t cols = 0;

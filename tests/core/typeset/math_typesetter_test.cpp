@@ -142,6 +142,16 @@ TEST(MathTypesetter, DelimitersGrowWithTheirContents)
     EXPECT_GE(huge.height() + huge.depth(), 0.9 * (matrix.height() + matrix.depth()));
 }
 
+TEST(MathTypesetter, ArrayEndingInARowBreakShowsNoEmptyRow)
+{
+    const MathBox one = typesetOk(QStringLiteral("\\begin{array}{|c|} \\hline a \\\\ \\hline \\end{array}"));
+    const MathBox plain = typesetOk(QStringLiteral("\\begin{array}{|c|} \\hline a \\end{array}"));
+    EXPECT_NEAR(one.height() + one.depth(), plain.height() + plain.depth(), 0.5);
+    const MathBox two = typesetOk(QStringLiteral("\\begin{matrix} a \\\\ b \\\\ \\end{matrix}"));
+    const MathBox twoPlain = typesetOk(QStringLiteral("\\begin{matrix} a \\\\ b \\end{matrix}"));
+    EXPECT_NEAR(two.height() + two.depth(), twoPlain.height() + twoPlain.depth(), 0.5);
+}
+
 TEST(MathTypesetter, PaintsInsideItsBoxInTheRequestedColour)
 {
     const MathBox box = typesetOk(QStringLiteral("\\int_0^1 \\frac{x^2}{\\sqrt{y}}\\,dx"), MathMode::Display,
@@ -174,7 +184,10 @@ TEST(MathTypesetter, ColourCommandsColourOnlyTheirPart)
             const QColor c = QColor::fromRgba(image.pixel(x, y));
             if (c.alpha() < 255)
                 continue;
-            (c.blue() > 200 && c.red() < 50 ? blue : black) += c.blue() > 200 || (c.red() < 50 && c.blue() < 50);
+            if (c.blue() > 200 && c.red() < 50 && c.green() < 50)
+                ++blue;
+            else if (c.blue() < 50 && c.red() < 50 && c.green() < 50)
+                ++black;
         }
     EXPECT_GT(blue, 20);
     EXPECT_GT(black, 20);
@@ -248,6 +261,9 @@ TEST(MathTypesetter, RendersTheTableAsASheet)
         y += rowHeight + 14;
     }
     painter.end();
-    const QString path = test::artifactPath(QStringLiteral("typeset_sheet.png"));
-    ASSERT_TRUE(sheet.save(path));
+    ASSERT_TRUE(sheet.save(test::artifactPath(QStringLiteral("typeset_sheet.png"))));
+    // The same in screen-sized pages, easier to look through.
+    for (int top = 0, page = 1; top < sheet.height(); top += 900, ++page)
+        ASSERT_TRUE(sheet.copy(0, top, sheet.width(), std::min(900, sheet.height() - top))
+                        .save(test::artifactPath(QStringLiteral("typeset_sheet_%1.png").arg(page))));
 }
