@@ -1,5 +1,7 @@
 #include "core/typeset/math_box.h"
 
+#include "utils/log_categories.h"
+
 #include <QPainter>
 #include <cmath>
 
@@ -40,9 +42,13 @@ void MathBox::paint(QPainter& painter, QPointF origin) const
 
 QImage MathBox::toImage(qreal dpr, int padding) const
 {
-    const qreal w = width() + 2 * padding;
-    const qreal h = height() + depth() + 2 * padding;
-    QImage image(QSize(std::max(1, int(std::ceil(w * dpr))), std::max(1, int(std::ceil(h * dpr)))),
+    const qreal w = (width() + 2 * padding) * dpr;
+    const qreal h = (height() + depth() + 2 * padding) * dpr;
+    if (!(w <= kMaxImageSide && h <= kMaxImageSide && dpr > 0)) {
+        qCWarning(lcEditor) << "Formula picture too large:" << w << "x" << h;
+        return {};
+    }
+    QImage image(QSize(std::max(1, int(std::ceil(w))), std::max(1, int(std::ceil(h)))),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);

@@ -43,7 +43,9 @@ public:
     void paint(QPainter& painter, QPointF baselineOrigin) const;
     // A transparent picture at the given device pixel ratio (for exports and previews),
     // padding logical pixels on every side; the baseline sits at padding + height().
+    // A null image when the picture would exceed kMaxImageSide device pixels on a side.
     QImage toImage(qreal devicePixelRatio, int padding = 0) const;
+    static constexpr int kMaxImageSide = 16384;
 
 private:
     struct Data {

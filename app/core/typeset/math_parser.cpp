@@ -153,7 +153,14 @@ public:
     }
 
 private:
+    // Past this depth of groups and arguments a formula is refused rather than risking the
+    // stack: real formulas stay far below it, crafted ones can nest without end.
+    static constexpr int kMaxDepth = 120;
+    // Largest explicit space or row gap, in em: keeps pictures of a formula a sane size.
+    static constexpr qreal kMaxDimension = 100;
+
     const QString& _s;
+    int _depth = 0;
     int _pos = 0;
     int _leftDepth = 0;
     MathVariant _variant = MathVariant::Default;
@@ -216,8 +223,21 @@ private:
         return c.unicode();
     }
 
+    struct DepthGuard {
+        Parser& parser;
+        DepthGuard(Parser& p, int offset) : parser(p)
+        {
+            if (++parser._depth > kMaxDepth)
+                parser.fail(QStringLiteral("Formula nested too deeply"), offset);
+        }
+        ~DepthGuard() { --parser._depth; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+    };
+
     MathList parseList(Stop stop, int openOffset)
     {
+        const DepthGuard guard(*this, _pos);
         const MathVariant savedVariant = _variant;
         MathList list;
         std::optional<MathNode> infix; // \over and friends: numerator gathered so far
@@ -484,9 +504,13 @@ private:
             {"cm", 2.8453}, {"in", 7.227}, {"bp", 0.10037}, {"pc", 1.2}, {"dd", 0.107},
             {"cc", 1.284}, {"sp", 0.1 / 65536}, {"px", 0.10037},
         };
-        for (const auto& [unit, factor] : units)
-            if (m.captured(3) == QLatin1String(unit))
-                return value * factor;
+        for (const auto& [unit, factor] : units) {
+            if (m.captured(3) != QLatin1String(unit))
+                continue;
+            if (std::abs(value * factor) > kMaxDimension)
+                fail(QStringLiteral("Size '%1' too large").arg(text), offset);
+            return value * factor;
+        }
         fail(QStringLiteral("Invalid unit '%1'").arg(m.captured(3)), offset);
     }
 
@@ -514,6 +538,7 @@ private:
     void parseAtom(MathList& list)
     {
         const int start = _pos;
+        const DepthGuard guard(*this, start);
         const QChar ch = _s.at(_pos);
         if (ch == QLatin1Char('{')) {
             ++_pos;

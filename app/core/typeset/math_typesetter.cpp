@@ -3,7 +3,13 @@
 #include "core/typeset/math_fonts.h"
 #include "core/typeset/math_layout.h"
 
+#include <algorithm>
+
 namespace zn {
+
+namespace {
+constexpr qreal kMaxPixelSize = 1024;
+}
 
 MathTypesetter::MathTypesetter(MathFonts& fonts) : _fonts(fonts) {}
 
@@ -17,7 +23,8 @@ MathResult MathTypesetter::typeset(const QString& latex, MathMode mode, qreal pi
         return *error;
     MathLayoutOptions options;
     options.style = mode == MathMode::Display ? MathStyleLevel::Display : MathStyleLevel::Text;
-    options.pixelSize = pixelSize > 0 ? pixelSize : 1;
+    // A size that is not a number or is absurdly large must not reach the font engine.
+    options.pixelSize = pixelSize >= 1 ? std::min(pixelSize, kMaxPixelSize) : 1;
     options.color = color;
     return layoutMath(std::get<MathList>(parsed), options, _fonts);
 }

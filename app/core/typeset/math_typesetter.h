@@ -19,7 +19,8 @@ using MathResult = std::variant<MathBox, MathParseError>;
 // The entry point for everything that shows a LaTeX formula: parses, lays out and returns
 // a box that paints on any QPainter (screen, QImage, QPdfWriter). pixelSize is the size of
 // 1em for the formula's text. A formula that does not parse gives the error and its offset;
-// nothing is drawn for it. Uses the fonts of the calling thread: the GUI thread's by default.
+// nothing is drawn for it. pixelSize is clamped to [1, 1024]. Uses the fonts of the calling
+// thread: the GUI thread's by default.
 class MathTypesetter {
 public:
     explicit MathTypesetter(MathFonts& fonts);

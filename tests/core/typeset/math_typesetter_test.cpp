@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 
 using namespace zn;
 
@@ -94,6 +95,39 @@ TEST(MathTypesetter, MalformedFormulasReportWhereTheProblemStarts)
         EXPECT_GE(error->offset, 0);
         EXPECT_LE(error->offset, f.latex.size());
     }
+}
+
+TEST(MathTypesetter, RefusesFormulasThatWouldExhaustStackOrMemory)
+{
+    struct Case {
+        QString latex;
+        int offset;
+    };
+    const QString braces = QString(5000, QLatin1Char('{')) + QStringLiteral("x") + QString(5000, QLatin1Char('}'));
+    QString roots;
+    for (int i = 0; i < 5000; ++i)
+        roots += QStringLiteral("\\sqrt");
+    roots += QStringLiteral("x");
+    const Case cases[] = {
+        {braces, -1},
+        {roots, -1},
+        {QStringLiteral("a \\hspace{100000em} b"), 9},
+        {QStringLiteral("\\begin{matrix} a \\\\[1000000pt] b \\end{matrix}"), 20},
+    };
+    for (const Case& c : cases) {
+        MathResult result = MathTypesetter().typeset(c.latex, MathMode::Display, 20, Qt::black);
+        const auto* error = std::get_if<MathParseError>(&result);
+        ASSERT_NE(error, nullptr) << c.latex.left(40).toStdString();
+        if (c.offset >= 0)
+            EXPECT_EQ(error->offset, c.offset) << error->message.toStdString();
+    }
+    // Nesting as deep as real notes go is fine.
+    const QString nested = QString(30, QLatin1Char('{')) + QStringLiteral("x") + QString(30, QLatin1Char('}'));
+    EXPECT_FALSE(typesetOk(nested).isEmpty());
+    // A picture beyond the size limit is refused, not allocated.
+    const MathBox wide = typesetOk(QStringLiteral("a \\hspace{99em} b"), MathMode::Text, 1024);
+    EXPECT_TRUE(wide.toImage(2.0).isNull());
+    EXPECT_FALSE(typesetOk(QStringLiteral("x"), MathMode::Text, std::numeric_limits<qreal>::quiet_NaN()).isEmpty());
 }
 
 TEST(MathTypesetter, DisplayStylePutsLimitsAboveAndBelow)
