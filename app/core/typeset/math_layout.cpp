@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace zn {
 
@@ -193,6 +194,9 @@ public:
 
 private:
     MathFonts& _fonts;
+    // \left...\right boxes already laid out: a body holding \middle is laid out twice, and
+    // without this every nested pair would double the work again.
+    std::map<std::tuple<const MathNode*, int, bool, QRgb>, Box> _delimited;
 
     static Box glyphBox(const MathFonts::Glyph& g, qreal em, QRgb color)
     {
@@ -324,7 +328,13 @@ private:
                 return {limits(std::move(base), nullptr, &note, ctx, 0), n.cls};
             return {limits(std::move(base), &note, nullptr, ctx, 0), n.cls};
         }
-        case MathNodeKind::LeftRight: return {leftRight(n, ctx), AtomClass::Inner};
+        case MathNodeKind::LeftRight: {
+            const auto key = std::make_tuple(&n, int(ctx.style), ctx.cramped, ctx.color);
+            auto it = _delimited.find(key);
+            if (it == _delimited.end())
+                it = _delimited.emplace(key, leftRight(n, ctx)).first;
+            return {it->second, AtomClass::Inner};
+        }
         case MathNodeKind::Middle:
             if (ctx.middleTotal <= 0)
                 return {Box{}, AtomClass::Ord};

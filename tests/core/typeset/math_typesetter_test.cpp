@@ -3,6 +3,7 @@
 #include "core/typeset/math_typesetter.h"
 #include "support/test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -121,6 +122,16 @@ TEST(MathTypesetter, RefusesFormulasThatWouldExhaustStackOrMemory)
         if (c.offset >= 0)
             EXPECT_EQ(error->offset, c.offset) << error->message.toStdString();
     }
+    // Nested \\left...\\middle...\\right pairs lay out in linear, not exponential, time.
+    QString middles;
+    for (int i = 0; i < 25; ++i)
+        middles += QStringLiteral("\\left( a \\middle| ");
+    for (int i = 0; i < 25; ++i)
+        middles += QStringLiteral(" b \\right)");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(typesetOk(middles).isEmpty());
+    EXPECT_LT(clock.elapsed(), 3000);
     // Nesting as deep as real notes go is fine.
     const QString nested = QString(30, QLatin1Char('{')) + QStringLiteral("x") + QString(30, QLatin1Char('}'));
     EXPECT_FALSE(typesetOk(nested).isEmpty());
