@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -217,6 +218,25 @@ TEST(MathTypesetter, PaintsInsideItsBoxInTheRequestedColour)
     const QImage hiDpi = box.toImage(2.0, 4);
     EXPECT_EQ(hiDpi.width(), int(std::ceil((box.width() + 8) * 2)));
     EXPECT_EQ(hiDpi.devicePixelRatio(), 2.0);
+}
+
+TEST(MathTypesetter, PaintsIntoAPdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formula.pdf"));
+    {
+        QPdfWriter pdf(path);
+        QPainter painter(&pdf);
+        ASSERT_TRUE(painter.isActive());
+        const MathBox box = typesetOk(QStringLiteral("\\sum_{k=0}^{n} \\binom{n}{k} = 2^n"), MathMode::Display, 200);
+        box.paint(painter, QPointF(100, 100 + box.height()));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    // The formula fonts are embedded, so the file is far larger than an empty page.
+    EXPECT_GT(bytes.size(), 5000);
 }
 
 TEST(MathTypesetter, ColourCommandsColourOnlyTheirPart)
