@@ -62,8 +62,7 @@ void BM_TypesetAndPaint1000(benchmark::State& state)
             std::get<MathBox>(result).paint(painter, QPointF(10, 60));
         }
     }
-    state.counters["us_per_formula"] = benchmark::Counter(
-        double(state.iterations()) * kFormulas * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["formulas"] = benchmark::Counter(kFormulas, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TypesetAndPaint1000)->Unit(benchmark::kMillisecond);
 
@@ -80,8 +79,7 @@ void BM_CachedPaint1000(benchmark::State& state)
             std::get<MathBox>(result).paint(painter, QPointF(10, 60));
         }
     }
-    state.counters["us_per_formula"] = benchmark::Counter(
-        double(state.iterations()) * kFormulas * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["formulas"] = benchmark::Counter(kFormulas, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CachedPaint1000)->Unit(benchmark::kMillisecond);
 
@@ -99,8 +97,7 @@ void BM_DrawTextBaseline1000(benchmark::State& state)
         for (const QString& f : formulas)
             painter.drawText(QPointF(10, 60), f);
     }
-    state.counters["us_per_formula"] = benchmark::Counter(
-        double(state.iterations()) * kFormulas * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["formulas"] = benchmark::Counter(kFormulas, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DrawTextBaseline1000)->Unit(benchmark::kMillisecond);
 
