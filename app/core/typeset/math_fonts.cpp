@@ -23,7 +23,8 @@ const char* const kFiles[] = {
 };
 static_assert(std::size(kFiles) == std::size_t(MathFace::Count));
 
-QRawFont systemSerif(bool bold, bool italic)
+QRawFont systemSerif(bool bold, bool italic,
+                     QFontDatabase::WritingSystem script = QFontDatabase::Any)
 {
     QFont font(QStringLiteral("serif"));
     font.setStyleHint(QFont::Serif);
@@ -31,7 +32,24 @@ QRawFont systemSerif(bool bold, bool italic)
     font.setBold(bold);
     font.setItalic(italic);
     font.setHintingPreference(QFont::PreferNoHinting);
-    return QRawFont::fromFont(font);
+    return QRawFont::fromFont(font, script);
+}
+
+QFontDatabase::WritingSystem writingSystemOf(char32_t code)
+{
+    switch (QChar::script(code)) {
+    case QChar::Script_Han: return QFontDatabase::SimplifiedChinese;
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana: return QFontDatabase::Japanese;
+    case QChar::Script_Hangul: return QFontDatabase::Korean;
+    case QChar::Script_Cyrillic: return QFontDatabase::Cyrillic;
+    case QChar::Script_Greek: return QFontDatabase::Greek;
+    case QChar::Script_Arabic: return QFontDatabase::Arabic;
+    case QChar::Script_Hebrew: return QFontDatabase::Hebrew;
+    case QChar::Script_Thai: return QFontDatabase::Thai;
+    case QChar::Script_Devanagari: return QFontDatabase::Devanagari;
+    default: return QFontDatabase::Any;
+    }
 }
 
 } // namespace
@@ -46,6 +64,7 @@ MathFonts& MathFonts::instance()
 
 MathFonts::MathFonts(const QString& fontDir)
 {
+    _faces.resize(std::size_t(MathFace::Count) + 1);
     for (int i = 0; i < int(MathFace::Count); ++i) {
         const QString path = fontDir + QLatin1Char('/') + QLatin1String(kFiles[i]) + QLatin1String(".ttf");
         QFile file(path);
@@ -71,9 +90,9 @@ MathFonts::Glyph MathFonts::lookup(MathFace face, char32_t code) const
 {
     Glyph g;
     g.face = face;
-    const QRawFont& font = _faces[int(face)];
-    if (!font.isValid())
+    if (std::size_t(face) >= _faces.size() || !_faces[std::size_t(face)].isValid())
         return g;
+    const QRawFont& font = _faces[std::size_t(face)];
     QChar chars[2];
     int n = 0;
     if (QChar::requiresSurrogates(code)) {
@@ -121,7 +140,27 @@ MathFonts::Glyph MathFonts::glyph(MathFace face, char32_t code)
     const Glyph italic = exactGlyph(MathFace::MathItalic, code);
     if (italic.found)
         return italic;
-    return exactGlyph(MathFace::Count, code);
+    const Glyph serif = exactGlyph(MathFace::Count, code);
+    if (serif.found)
+        return serif;
+    const MathFace script = scriptFallback(code);
+    return script == MathFace::Count ? serif : exactGlyph(script, code);
+}
+
+MathFace MathFonts::scriptFallback(char32_t code)
+{
+    const QFontDatabase::WritingSystem ws = writingSystemOf(code);
+    if (ws == QFontDatabase::Any)
+        return MathFace::Count;
+    auto it = _scriptFaces.constFind(int(ws));
+    if (it == _scriptFaces.constEnd()) {
+        QRawFont font = systemSerif(false, false, ws);
+        if (!font.isValid())
+            return MathFace::Count;
+        _faces.push_back(std::move(font));
+        it = _scriptFaces.insert(int(ws), int(_faces.size()) - 1);
+    }
+    return MathFace(it.value());
 }
 
 QRawFont MathFonts::rawFont(MathFace face, qreal pixelSize)
@@ -129,7 +168,7 @@ QRawFont MathFonts::rawFont(MathFace face, qreal pixelSize)
     const quint64 key = (quint64(face) << 32) | quint32(qRound(pixelSize * 64));
     auto it = _sized.find(key);
     if (it == _sized.end()) {
-        QRawFont font = _faces[int(face)];
+        QRawFont font = _faces[std::size_t(face)];
         font.setPixelSize(pixelSize);
         it = _sized.insert(key, font);
     }

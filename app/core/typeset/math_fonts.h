@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
-#include <array>
+#include <vector>
 
 namespace zn {
 
@@ -28,8 +28,8 @@ public:
         bool found = false;
         float advance = 0, left = 0, top = 0, right = 0, bottom = 0;
     };
-    // The glyph for code in face, else in Main, else in the system font (found is false
-    // only when none of them has it).
+    // The glyph for code in face, else in Main, else in a system font that covers its
+    // script (CJK in \\text, say); found is false only when none of them has it.
     Glyph glyph(MathFace face, char32_t code);
     // Like glyph() but without fallback: found tells whether face itself holds it.
     Glyph exactGlyph(MathFace face, char32_t code);
@@ -41,13 +41,16 @@ public:
     bool complete() const { return _complete; }
 
 private:
-    static constexpr int kFaces = int(MathFace::Count) + 1; // + system fallback
-    std::array<QRawFont, kFaces> _faces;
+    // The KaTeX faces, then a system serif (index Count), then system fonts per writing
+    // system, added as characters of other scripts turn up.
+    std::vector<QRawFont> _faces;
+    QHash<int, int> _scriptFaces; // QFontDatabase::WritingSystem -> index in _faces
     QHash<quint64, Glyph> _glyphs;
     QHash<quint64, QRawFont> _sized;
     bool _complete = true;
 
     Glyph lookup(MathFace face, char32_t code) const;
+    MathFace scriptFallback(char32_t code);
 };
 
 } // namespace zn

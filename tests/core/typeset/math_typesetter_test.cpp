@@ -258,6 +258,16 @@ TEST(MathTypesetter, ColourCommandsColourOnlyTheirPart)
     EXPECT_GT(black, 20);
 }
 
+TEST(MathTypesetter, TextInOtherScriptsIsDrawnFromASystemFont)
+{
+    // The formula fonts hold Latin and Greek only; Chinese in \\text must still show.
+    const MathBox box = typesetOk(QStringLiteral("\\text{面积}"), MathMode::Text, 30);
+    EXPECT_GT(box.width(), 1.5 * 30);
+    const QRect ink = inkRect(box.toImage(1.0));
+    EXPECT_GT(ink.width(), 30);
+    EXPECT_GT(ink.height(), 15);
+}
+
 TEST(MathTypesetter, FallsBackToASystemFontWithoutTheFormulaFonts)
 {
     QTemporaryDir empty;
