@@ -168,6 +168,8 @@ QRawFont MathFonts::rawFont(MathFace face, qreal pixelSize)
     const quint64 key = (quint64(face) << 32) | quint32(qRound(pixelSize * 64));
     auto it = _sized.find(key);
     if (it == _sized.end()) {
+        if (_sized.size() >= kMaxCachedSizes)
+            _sized.clear();
         QRawFont font = _faces[std::size_t(face)];
         font.setPixelSize(pixelSize);
         it = _sized.insert(key, font);

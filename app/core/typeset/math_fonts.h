@@ -34,8 +34,11 @@ public:
     // Like glyph() but without fallback: found tells whether face itself holds it.
     Glyph exactGlyph(MathFace face, char32_t code);
 
-    // The face at a pixel size, for painting.
+    // The face at a pixel size, for painting. Recent sizes are kept (a zoom passes through
+    // many sizes, each holding glyph caches); boxes keep their own copies.
     QRawFont rawFont(MathFace face, qreal pixelSize);
+    int cachedSizes() const { return int(_sized.size()); }
+    static constexpr int kMaxCachedSizes = 256;
 
     // Whether every KaTeX face loaded.
     bool complete() const { return _complete; }

@@ -282,6 +282,19 @@ TEST(MathTypesetter, FallsBackToASystemFontWithoutTheFormulaFonts)
     EXPECT_FALSE(inkRect(box.toImage(1.0)).isEmpty());
 }
 
+TEST(MathFonts, KeepsABoundedNumberOfSizes)
+{
+    MathFonts fonts;
+    MathTypesetter typesetter(fonts);
+    MathResult first = typesetter.typeset(QStringLiteral("\\frac{a}{b}"), MathMode::Text, 10, Qt::black);
+    // A slow zoom: every step a new size.
+    for (int i = 0; i < 600; ++i)
+        typesetter.typeset(QStringLiteral("x^2"), MathMode::Text, 10 + i * 0.25, Qt::black);
+    EXPECT_LE(fonts.cachedSizes(), MathFonts::kMaxCachedSizes);
+    // Boxes made before keep painting with their own fonts.
+    EXPECT_FALSE(inkRect(std::get<MathBox>(first).toImage(2.0)).isEmpty());
+}
+
 TEST(MathBoxCache, ReusesLayoutsAndForgetsTheLeastRecentlyUsed)
 {
     MathBoxCache cache(2);
