@@ -71,45 +71,14 @@ QString primaryJsonWriteOriginName(PrimaryJsonWriteOrigin origin)
     return {};
 }
 
-// ---------------------------------------------------------------------------------------
-// Writes of one note never overlap: each flush, merge or deck write holds the note's lock.
+// Writes of one note never overlap: each flush, merge or deck write holds the note's lock,
+// and waiters get it in the order they asked.
 
-class NoteService::NoteLock {
-public:
-    NoteLock(NoteService* service, QString noteId, CompletionPtr done)
-        : _service(service), _noteId(std::move(noteId)), _done(std::move(done))
-    {
-    }
-    NoteLock(NoteLock&& o) noexcept : _service(o._service), _noteId(std::move(o._noteId)), _done(std::move(o._done)) {}
-    NoteLock& operator=(NoteLock&&) = delete;
-    ~NoteLock()
-    {
-        if (!_done)
-            return;
-        auto it = _service->_noteLocks.find(_noteId);
-        if (it != _service->_noteLocks.end() && *it == _done)
-            _service->_noteLocks.erase(it);
-        _done->complete();
-    }
-
-private:
-    NoteService* _service;
-    QString _noteId;
-    CompletionPtr _done;
-};
-
-QCoro::Task<NoteService::NoteLock> NoteService::lockNote(QString noteId)
+QCoro::Task<KeyedAsyncMutex::Guard> NoteService::lockNote(QString noteId)
 {
-    for (;;) {
-        auto it = _noteLocks.find(noteId);
-        if (it == _noteLocks.end())
-            break;
-        CompletionPtr busy = *it;
-        co_await busy->wait();
-    }
-    auto done = std::make_shared<Completion>();
-    _noteLocks.insert(noteId, done);
-    co_return NoteLock(this, noteId, done);
+    auto acquire = _noteLocks.lock(noteId);
+    KeyedAsyncMutex::Guard guard = co_await acquire;
+    co_return guard;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -397,7 +366,8 @@ QCoro::Task<bool> NoteService::flushAllPrimaryJsonBarrier(bool deferStale)
 
 QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
 {
-    NoteLock lock = co_await lockNote(noteId);
+    auto locking = lockNote(noteId);
+    KeyedAsyncMutex::Guard lock = co_await locking;
     if (!_pending.contains(noteId)) {
         _protectedCacheIds.remove(noteId);
         log("flushPJ", "no-pending", noteId);
@@ -459,7 +429,8 @@ QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
 
 QCoro::Task<bool> NoteService::writePrimaryJsonSilent(ordered_json doc, NoteEntry entry, QString noteId)
 {
-    NoteLock lock = co_await lockNote(noteId);
+    auto locking = lockNote(noteId);
+    KeyedAsyncMutex::Guard lock = co_await locking;
     co_return co_await writeNow(std::move(doc), std::move(entry), noteId, PrimaryJsonWriteOrigin::migration, true);
 }
 
@@ -806,7 +777,8 @@ QCoro::Task<void> NoteService::reconcileStalePendingBeforeLoad(QString noteId)
 
 QCoro::Task<void> NoteService::reconcileStalePending(QString noteId)
 {
-    NoteLock lock = co_await lockNote(noteId);
+    auto locking = lockNote(noteId);
+    KeyedAsyncMutex::Guard lock = co_await locking;
     auto it = _pending.find(noteId);
     if (it == _pending.end() || !isStale(*it))
         co_return;
@@ -1240,7 +1212,8 @@ QCoro::Task<bool> NoteService::updateDeckData(ordered_json deck, QString noteId)
             co_return false;
         if (!_deps.store)
             throw NoteStoreError("EncryptedRepo not initialized");
-        NoteLock lock = co_await lockNote(noteId);
+        auto locking = lockNote(noteId);
+        KeyedAsyncMutex::Guard lock = co_await locking;
         cachePut(noteId, *pj);
         _ownWrites.insert(noteId);
         try {

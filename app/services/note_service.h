@@ -3,6 +3,7 @@
 #include "services/completion.h"
 #include "services/note_file_store.h"
 #include "services/primary_json.h"
+#include "utils/async_mutex.h"
 #include "utils/clock.h"
 
 #include <QByteArray>
@@ -161,7 +162,6 @@ private:
         bool deferStale = false;
         std::optional<bool> primaryJsonEnabledOverride;
     };
-    class NoteLock;
     class DraftWriter;
 
     qint64 now() const { return _deps.clock->nowMs(); }
@@ -174,7 +174,7 @@ private:
     void cancelTimer(const QString& noteId);
     void putBackIfNoNewer(PendingSlot slot);
     bool isStale(const PendingSlot& slot) const;
-    QCoro::Task<NoteLock> lockNote(QString noteId);
+    QCoro::Task<KeyedAsyncMutex::Guard> lockNote(QString noteId);
     QCoro::Task<bool> flushNote(QString noteId, FlushOptions options);
     QCoro::Task<void> runTrackedFlush(QString noteId, FlushOptions options);
     QCoro::Task<bool> writeNow(nlohmann::ordered_json doc, NoteEntry entry, QString noteId,
@@ -213,7 +213,7 @@ private:
     std::map<QString, qint64> _probeArmedAt;
     QList<QString> _probeOrder;
     QHash<QString, nlohmann::ordered_json> _probeDiskJson;
-    QHash<QString, CompletionPtr> _noteLocks;
+    KeyedAsyncMutex _noteLocks;
     QHash<QString, QString> _savedFingerprints;
 
     QHash<QString, nlohmann::ordered_json> _cache;
