@@ -1207,17 +1207,22 @@ QCoro::Task<bool> NoteService::saveNote(NoteEntry& entry)
 QCoro::Task<bool> NoteService::updateDeckData(ordered_json deck, QString noteId)
 {
     try {
-        auto pj = co_await tryReadPrimaryJson(noteId);
+        // Lock before reading: a flush that lands between the read and the write would
+        // otherwise be overwritten by the patched older version.
+        auto locking = lockNote(noteId);
+        KeyedAsyncMutex::Guard lock = co_await locking;
+        auto reading = tryReadPrimaryJson(noteId);
+        std::optional<ordered_json> pj = co_await reading;
         if (!pj || !patchDeckDataInPrimaryJson(*pj, deck, now()))
             co_return false;
         if (!_deps.store)
             throw NoteStoreError("EncryptedRepo not initialized");
-        auto locking = lockNote(noteId);
-        KeyedAsyncMutex::Guard lock = co_await locking;
         cachePut(noteId, *pj);
         _ownWrites.insert(noteId);
         try {
-            co_await _deps.store->writePrimaryJson(noteId, *pj, compactText(*pj), std::nullopt, false);
+            const QString text = compactText(*pj);
+            auto writing = _deps.store->writePrimaryJson(noteId, *pj, text, std::nullopt, false);
+            co_await writing;
         } catch (...) {
             _ownWrites.remove(noteId);
             clearPrimaryJsonCache(noteId);

@@ -397,3 +397,25 @@ TEST(NoteServiceMeta, DeckDataIsPatchedAndPicturesListed)
     f.store.replaceFromOutside("n2", ordered_json::parse(R"({"doc":{"blocks":{}}})"));
     EXPECT_FALSE(runTask(f.service->updateDeckData({}, "n2")));
 }
+
+TEST(NoteServiceMeta, DeckUpdateWaitsForAFlushInFlightAndKeepsItsEdit)
+{
+    Fixture f;
+    const auto deckDoc = [](const std::string& text) {
+        return ordered_json{{"root", {"b1", "d"}},
+                            {"blocks", {{"b1", {{"type", "p"}, {"text", text}}}, {"d", {{"type", "deck"}}}}}};
+    };
+    f.store.replaceFromOutside("n1", {{"meta", {{"updated_at", 1}}}, {"doc", deckDoc("disk")}});
+    f.store.gate = std::make_shared<Completion>();
+    f.service->savePrimaryJsonDebounced(std::nullopt, deckDoc("v1"), Fixture::entry(), "n1");
+    f.clock.advance(800); // v1's write holds the note at the gate
+    f.service->savePrimaryJsonDebounced(std::nullopt, deckDoc("v2"), Fixture::entry(), "n1");
+    auto flush = f.service->flushPrimaryJson("n1"); // waits for v1
+    auto deck = f.service->updateDeckData({{"slides", 3}}, "n1");
+    std::exchange(f.store.gate, nullptr)->complete();
+    EXPECT_TRUE(runTask(std::move(flush)));
+    EXPECT_TRUE(runTask(std::move(deck)));
+    const auto stored = *f.store.stored("n1");
+    EXPECT_EQ(stored["doc"]["blocks"]["b1"]["text"], "v2");
+    EXPECT_EQ(stored["doc"]["blocks"]["d"]["content"]["deck_data"]["slides"], 3);
+}
