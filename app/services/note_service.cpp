@@ -1168,19 +1168,18 @@ void NoteService::removeDraftsForVault(const QString& vaultRoot)
 
 // ---- metadata and decks -------------------------------------------------------------------
 
-QCoro::Task<bool> NoteService::saveNote(NoteEntry& entry)
+QCoro::Task<std::optional<NoteEntry>> NoteService::saveNote(NoteEntry entry)
 {
     if (entry.isEncrypted) {
         print(QStringLiteral("🛑 [NoteService] 致命拦截：笔记处于 Masked 状态，拒绝执行 saveNote！"));
-        co_return false;
+        co_return std::nullopt;
     }
     const QString fingerprint = QString::number(computeFingerprint(entry));
-    NoteEntry updated = entry;
     if (_savedFingerprints.value(entry.filePath) != fingerprint) {
         const qint64 nowMs = now();
-        updated.meta.updatedMs = nowMs;
-        if (!updated.meta.createdMs)
-            updated.meta.createdMs = nowMs;
+        entry.meta.updatedMs = nowMs;
+        if (!entry.meta.createdMs)
+            entry.meta.createdMs = nowMs;
     }
     QString id = entry.filePath.section(u'/', -1);
     if (id.endsWith(QLatin1String(".md.enc")))
@@ -1190,18 +1189,17 @@ QCoro::Task<bool> NoteService::saveNote(NoteEntry& entry)
     try {
         if (!_deps.store)
             throw NoteStoreError("EncryptedRepo not initialized");
-        NoteIndexFields fields = indexFieldsOf(updated.meta);
+        NoteIndexFields fields = indexFieldsOf(entry.meta);
         fields.updatedMs = now();
-        co_await _deps.store->updateIndexMeta(id, fields);
+        auto updating = _deps.store->updateIndexMeta(id, fields);
+        co_await updating;
     } catch (const std::exception& e) {
         print("NoteService Save Error: " + errorText(e));
         throw;
     }
-    entry.meta.updatedMs = updated.meta.updatedMs;
-    entry.meta.createdMs = updated.meta.createdMs;
     entry.dirty = false;
     _savedFingerprints.insert(entry.filePath, fingerprint);
-    co_return true;
+    co_return entry;
 }
 
 QCoro::Task<bool> NoteService::updateDeckData(ordered_json deck, QString noteId)

@@ -135,7 +135,9 @@ public:
     QString draftRootDir() const;
 
     // ---- metadata and decks ----
-    QCoro::Task<bool> saveNote(NoteEntry& entry);
+    // Saves the entry's metadata to the index, stamping the times when it changed since its
+    // last save; answers the saved entry (no longer dirty), or nothing for a masked entry.
+    QCoro::Task<std::optional<NoteEntry>> saveNote(NoteEntry entry);
     QCoro::Task<bool> updateDeckData(nlohmann::ordered_json deck, QString noteId);
     QCoro::Task<QStringList> listDeckAttachments(QString noteId);
     QCoro::Task<std::optional<QString>> saveDeckAttachment(QByteArray bytes, QString fileName, QString noteId);

@@ -373,18 +373,37 @@ TEST(NoteServiceMeta, SaveNoteStampsOnlyChangedEntriesAndRefusesMaskedOnes)
     Fixture f;
     NoteEntry e("/v/notes/n1.md.enc", NoteMeta("T"), {});
     e.dirty = true;
-    EXPECT_TRUE(runTask(f.service->saveNote(e)));
+    auto saved = runTask(f.service->saveNote(e));
+    ASSERT_TRUE(saved);
+    e = *saved;
     EXPECT_EQ(e.meta.updatedMs, f.clock.nowMs());
     EXPECT_EQ(e.meta.createdMs, f.clock.nowMs());
     EXPECT_FALSE(e.dirty);
     EXPECT_EQ(f.store.index.value("n1").title, "T");
     const auto stamped = e.meta.updatedMs;
     f.clock.advance(1000);
-    runTask(f.service->saveNote(e));
-    EXPECT_EQ(e.meta.updatedMs, stamped);
+    saved = runTask(f.service->saveNote(e));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->meta.updatedMs, stamped);
     NoteEntry masked("/v/notes/n2.md.enc", NoteMeta("M"), "(Encrypted)", std::nullopt, true);
     EXPECT_FALSE(runTask(f.service->saveNote(masked)));
     EXPECT_FALSE(f.store.index.contains("n2"));
+}
+
+TEST(NoteServiceMeta, SaveNoteOutlivesTheCallersEntry)
+{
+    Fixture f;
+    f.store.gate = std::make_shared<Completion>();
+    auto entry = std::make_unique<NoteEntry>("/v/notes/n1.md.enc", NoteMeta("T"), QString());
+    entry->dirty = true;
+    auto save = f.service->saveNote(*entry);
+    entry.reset(); // the caller's copy goes while the index write is held
+    std::exchange(f.store.gate, nullptr)->complete();
+    auto saved = runTask(std::move(save));
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->dirty);
+    EXPECT_EQ(saved->meta.updatedMs, f.clock.nowMs());
+    EXPECT_EQ(f.store.index.value("n1").title, "T");
 }
 
 TEST(NoteServiceMeta, DeckDataIsPatchedAndPicturesListed)
