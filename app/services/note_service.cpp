@@ -7,6 +7,7 @@
 #include "services/deck_data.h"
 #include "services/note_text.h"
 #include "utils/app_paths.h"
+#include "utils/log_categories.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -88,11 +89,21 @@ QCoro::Task<KeyedAsyncMutex::Guard> NoteService::lockNote(QString noteId)
 class NoteService::DraftWriter {
 public:
     explicit DraftWriter(NoteService* s) : _s(s) {}
+    // A draft still waiting for its timer is written now: it is the user's safety copy.
     ~DraftWriter()
     {
-        for (auto& p : _paths)
-            if (p.timer)
-                _s->_deps.timers->cancel(p.timer);
+        for (auto it = _paths.begin(); it != _paths.end(); ++it) {
+            PathState& st = it.value();
+            if (st.timer)
+                _s->_deps.timers->cancel(st.timer);
+            st.timer = 0;
+            CompletionPtr done = std::exchange(st.done, nullptr);
+            std::optional<QByteArray> bytes = std::exchange(st.pending, std::nullopt);
+            if (bytes && st.lastWritten != bytes)
+                writeOrFail(it.key(), *bytes, done);
+            else if (done)
+                done->complete();
+        }
     }
 
     QCoro::Task<void> save(QString path, QByteArray bytes)
@@ -153,16 +164,26 @@ private:
                 done->complete();
             return;
         }
-        try {
-            writeFileAtomically(path, *bytes);
+        if (writeOrFail(path, *bytes, done)) {
             st.lastWritten = bytes;
             st.lastWriteAt = now;
-            if (done)
-                done->complete();
-        } catch (...) {
+        }
+    }
+
+    // Completes the waiters of a write, or fails them with the error.
+    static bool writeOrFail(const QString& path, const QByteArray& bytes, const CompletionPtr& done)
+    {
+        try {
+            writeFileAtomically(path, bytes);
+        } catch (const std::exception& e) {
+            qCWarning(lcNotes) << "a draft could not be written:" << errorText(e);
             if (done)
                 done->fail(std::current_exception());
+            return false;
         }
+        if (done)
+            done->complete();
+        return true;
     }
 
     NoteService* _s;
@@ -183,10 +204,14 @@ NoteService::NoteService(Deps deps) : _deps(std::move(deps))
 
 NoteService::~NoteService()
 {
+    *_alive = false;
     for (int t : std::as_const(_debounceTimers))
         _deps.timers->cancel(t);
     if (_deps.store)
         _deps.store->setPrimaryJsonWrittenListener({});
+    // Waiters on the in-flight flushes would otherwise wait forever; they see the flag and stop.
+    if (_inFlightIdle)
+        std::exchange(_inFlightIdle, nullptr)->complete();
 }
 
 NoteService& NoteService::instance()
@@ -289,29 +314,39 @@ bool NoteService::isStale(const PendingSlot& slot) const
 
 QCoro::Task<void> NoteService::runTrackedFlush(QString noteId, FlushOptions options)
 {
+    const AliveFlag alive = _alive;
     if (_inFlight++ == 0)
         _inFlightIdle = std::make_shared<Completion>();
     try {
-        co_await flushNote(noteId, options);
+        auto flushing = flushNote(noteId, options);
+        co_await flushing;
     } catch (const std::exception& e) {
+        if (!*alive)
+            co_return;
         print("[NoteService] flush failed: " + errorText(e));
     }
+    if (!*alive)
+        co_return;
     if (--_inFlight == 0)
         std::exchange(_inFlightIdle, nullptr)->complete();
 }
 
 QCoro::Task<bool> NoteService::flushPrimaryJson(QString noteId)
 {
+    const AliveFlag alive = _alive;
     cancelTimer(noteId);
     if (_inFlight++ == 0)
         _inFlightIdle = std::make_shared<Completion>();
     bool ok = false;
     std::exception_ptr error;
     try {
-        ok = co_await flushNote(noteId, FlushOptions{true, false, std::nullopt});
+        auto flushing = flushNote(noteId, FlushOptions{true, false, std::nullopt});
+        ok = co_await flushing;
     } catch (...) {
         error = std::current_exception();
     }
+    if (!*alive)
+        co_return false;
     if (--_inFlight == 0)
         std::exchange(_inFlightIdle, nullptr)->complete();
     if (error)
@@ -321,6 +356,7 @@ QCoro::Task<bool> NoteService::flushPrimaryJson(QString noteId)
 
 QCoro::Task<bool> NoteService::flushAllPrimaryJson(bool deferStale)
 {
+    const AliveFlag alive = _alive;
     const QStringList ids = _pending.keys();
     if (ids.isEmpty() && _inFlight == 0)
         co_return true;
@@ -337,8 +373,12 @@ QCoro::Task<bool> NoteService::flushAllPrimaryJson(bool deferStale)
             cancelTimer(id);
             flushes.push_back(flushNote(id, FlushOptions{true, deferStale, enabled}));
         }
-        for (auto& f : flushes)
-            ok = (co_await std::move(f)) && ok;
+        for (auto& f : flushes) {
+            const bool flushed = co_await f;
+            ok = flushed && ok;
+        }
+        if (!*alive)
+            co_return false;
     }
     if (_inFlight > 0 && _inFlightIdle) {
         try {
@@ -347,27 +387,37 @@ QCoro::Task<bool> NoteService::flushAllPrimaryJson(bool deferStale)
         } catch (const std::exception& e) {
             print("[NoteService] inflight wait error: " + errorText(e));
         }
+        if (!*alive)
+            co_return false;
     }
     co_return ok && _pending.isEmpty();
 }
 
 QCoro::Task<bool> NoteService::flushAllPrimaryJsonBarrier(bool deferStale)
 {
+    const AliveFlag alive = _alive;
     if (_deps.awaitInflightCreations) {
         try {
-            co_await _deps.awaitInflightCreations();
+            auto creations = _deps.awaitInflightCreations();
+            co_await creations;
         } catch (const std::exception& e) {
-            print("[NoteService] flush barrier failed: " + errorText(e));
+            qCWarning(lcNotes) << "flush barrier: waiting for note creations failed:" << errorText(e);
         }
+        if (!*alive)
+            co_return false;
     }
     // Editor windows share this service (one process), so flushing here covers them all.
-    co_return co_await flushAllPrimaryJson(deferStale);
+    auto flushing = flushAllPrimaryJson(deferStale);
+    co_return co_await flushing;
 }
 
 QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
 {
+    const AliveFlag alive = _alive;
     auto locking = lockNote(noteId);
     KeyedAsyncMutex::Guard lock = co_await locking;
+    if (!*alive)
+        co_return false;
     if (!_pending.contains(noteId)) {
         _protectedCacheIds.remove(noteId);
         log("flushPJ", "no-pending", noteId);
@@ -375,8 +425,9 @@ QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
     }
     PendingSlot slot = _pending.take(noteId);
     if (isStale(slot)) {
-        co_await handleStaleAtFlush(std::move(slot), options);
-        co_return !_pending.contains(noteId);
+        auto handling = handleStaleAtFlush(std::move(slot), options);
+        co_await handling;
+        co_return *alive && !_pending.contains(noteId);
     }
 
     bool enabled = true;
@@ -406,7 +457,10 @@ QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
 
     bool ok = true;
     try {
-        const bool written = co_await writeNow(slot.doc, slot.entry, noteId, slot.origin, false);
+        auto writing = writeNow(slot.doc, slot.entry, noteId, slot.origin, false);
+        const bool written = co_await writing;
+        if (!*alive)
+            co_return true;
         if (written) {
             _lastWriteAt.insert(noteId, now());
             log("flushPJ", "written", noteId);
@@ -414,6 +468,8 @@ QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
             log("flushPJ", "hash-skip", noteId);
         }
     } catch (const std::exception& e) {
+        if (!*alive)
+            co_return false;
         // The version stays pending (unless a newer one arrived) so that the next flush or
         // hand-over retries it; the user learns that the note is not saved yet.
         ok = false;
@@ -429,9 +485,13 @@ QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
 
 QCoro::Task<bool> NoteService::writePrimaryJsonSilent(ordered_json doc, NoteEntry entry, QString noteId)
 {
+    const AliveFlag alive = _alive;
     auto locking = lockNote(noteId);
     KeyedAsyncMutex::Guard lock = co_await locking;
-    co_return co_await writeNow(std::move(doc), std::move(entry), noteId, PrimaryJsonWriteOrigin::migration, true);
+    if (!*alive)
+        co_return false;
+    auto writing = writeNow(std::move(doc), std::move(entry), noteId, PrimaryJsonWriteOrigin::migration, true);
+    co_return co_await writing;
 }
 
 QCoro::Task<bool> NoteService::writeNow(ordered_json doc, NoteEntry entry, QString noteId, PrimaryJsonWriteOrigin origin,
@@ -493,20 +553,27 @@ QCoro::Task<bool> NoteService::writeNow(ordered_json doc, NoteEntry entry, QStri
 
     if (!_deps.store)
         throw NoteStoreError("Vault not unlocked: write prohibited");
+    const AliveFlag alive = _alive;
     cachePut(noteId, document);
     NoteIndexFields fields = indexFieldsOf(entry.meta);
     if (!silent)
         fields.updatedMs = nowMs;
     _ownWrites.insert(noteId);
     try {
-        co_await _deps.store->writePrimaryJson(noteId, document, compactText(document), fields, silent);
+        const QString text = compactText(document);
+        auto writing = _deps.store->writePrimaryJson(noteId, document, text, fields, silent);
+        co_await writing;
     } catch (...) {
+        if (!*alive)
+            throw;
         _ownWrites.remove(noteId);
         // The cache must not claim a version that is not on disk.
         _cache.remove(noteId);
         _cachedAt.remove(noteId);
         throw;
     }
+    if (!*alive)
+        co_return true;
     _ownWrites.remove(noteId);
 
     _lastWriteSignature.insert(noteId, signature);
@@ -638,8 +705,12 @@ QCoro::Task<std::optional<ordered_json>> NoteService::tryReadPrimaryJson(QString
         print("[NoteService] tryReadPrimaryJson failed: no vault is open");
         co_return std::nullopt;
     }
+    const AliveFlag alive = _alive;
     try {
-        auto doc = co_await _deps.store->readPrimaryJson(noteId, npPassword);
+        auto reading = _deps.store->readPrimaryJson(noteId, npPassword);
+        auto doc = co_await reading;
+        if (!*alive)
+            co_return doc;
         if (!doc) {
             log("readPJ", "null", noteId);
             co_return std::nullopt;
@@ -655,7 +726,7 @@ QCoro::Task<std::optional<ordered_json>> NoteService::tryReadPrimaryJson(QString
             QStringLiteral("rootLen=%1 format=%2").arg(primaryJsonRootLength(*doc)).arg(format));
         co_return doc;
     } catch (const std::exception& e) {
-        print("[NoteService] tryReadPrimaryJson failed: " + errorText(e));
+        qCWarning(lcNotes) << "reading a note failed:" << errorText(e);
         co_return std::nullopt;
     }
 }
@@ -755,30 +826,44 @@ void NoteService::resetSwapReconcileState()
 
 QCoro::Task<void> NoteService::handleExternalNoteSwap(QString noteId, std::optional<QByteArray> previousBytes)
 {
+    const AliveFlag alive = _alive;
     _diskGenerations.insert(noteId, diskGenOf(noteId) + 1);
     clearPrimaryJsonCache(noteId);
     if ((_pending.contains(noteId) || _editorOpenIds.contains(noteId)) && previousBytes
         && !_lineageBases.contains(noteId) && _loadedCanonHashes.contains(noteId) && _deps.store) {
         try {
             const QString loadedHash = _loadedCanonHashes.value(noteId);
-            auto previous = co_await _deps.store->decryptPrimaryJsonContent(noteId, QString::fromUtf8(*previousBytes));
+            const QString envelope = QString::fromUtf8(*previousBytes);
+            auto decrypting = _deps.store->decryptPrimaryJsonContent(noteId, envelope);
+            auto previous = co_await decrypting;
+            if (!*alive)
+                co_return;
             if (previous && canonHashOf(*previous) == loadedHash)
                 _lineageBases.insert(noteId, *previousBytes);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            // Without a lineage base a stale version goes to a conflict copy instead of a merge.
+            qCWarning(lcNotes) << "the replaced version of a note could not be read:" << errorText(e);
         }
+        if (!*alive)
+            co_return;
     }
-    co_await reconcileStalePending(noteId);
+    auto reconciling = reconcileStalePending(noteId);
+    co_await reconciling;
 }
 
 QCoro::Task<void> NoteService::reconcileStalePendingBeforeLoad(QString noteId)
 {
-    co_await reconcileStalePending(noteId);
+    auto reconciling = reconcileStalePending(noteId);
+    co_await reconciling;
 }
 
 QCoro::Task<void> NoteService::reconcileStalePending(QString noteId)
 {
+    const AliveFlag alive = _alive;
     auto locking = lockNote(noteId);
     KeyedAsyncMutex::Guard lock = co_await locking;
+    if (!*alive)
+        co_return;
     auto it = _pending.find(noteId);
     if (it == _pending.end() || !isStale(*it))
         co_return;
@@ -788,7 +873,10 @@ QCoro::Task<void> NoteService::reconcileStalePending(QString noteId)
     cancelTimer(noteId);
     if (slot.origin == PrimaryJsonWriteOrigin::reloadReemit)
         co_return;
-    const bool resolved = co_await resolveStalePending(slot);
+    auto resolving = resolveStalePending(slot);
+    const bool resolved = co_await resolving;
+    if (!*alive)
+        co_return;
     if (!resolved) {
         if (_pending.contains(noteId))
             reportStalePendingLoss(noteId, "displaced-during-reconcile");
@@ -799,12 +887,20 @@ QCoro::Task<void> NoteService::reconcileStalePending(QString noteId)
 
 QCoro::Task<bool> NoteService::resolveStalePending(PendingSlot slot)
 {
+    const AliveFlag alive = _alive;
     const QString noteId = slot.noteId;
     bool hasNp = true;
     try {
-        hasNp = co_await _deps.store->hasNotePassword(noteId);
-    } catch (...) {
+        if (!_deps.store)
+            throw NoteStoreError("no vault is open");
+        auto asking = _deps.store->hasNotePassword(noteId);
+        hasNp = co_await asking;
+    } catch (const std::exception& e) {
+        // Counted as protected: the version is kept as a conflict copy, never merged blindly.
+        qCWarning(lcNotes) << "note password state unknown, not merging:" << errorText(e);
     }
+    if (!*alive)
+        co_return false;
     QString reason;
     std::optional<ordered_json> merged;
     if (hasNp) {
@@ -813,23 +909,34 @@ QCoro::Task<bool> NoteService::resolveStalePending(PendingSlot slot)
         reason = QStringLiteral("no-lineage-base");
     } else {
         try {
-            merged = co_await mergeStalePendingWithDisk(slot, _lineageBases.value(noteId));
+            auto merging = mergeStalePendingWithDisk(slot, _lineageBases.value(noteId));
+            merged = co_await merging;
         } catch (const std::exception& e) {
+            if (!*alive)
+                co_return false;
             log("reconcilePJ", "error", noteId, errorText(e));
         }
+        if (!*alive)
+            co_return false;
         reason = QStringLiteral("merge-failed");
     }
     if (merged) {
         try {
-            co_return co_await writeReconciledMerge(noteId, std::move(*merged));
+            auto writing = writeReconciledMerge(noteId, std::move(*merged));
+            co_return co_await writing;
         } catch (const std::exception& e) {
+            if (!*alive)
+                co_return false;
             // The merge could not be stored: the version still goes to the conflict copy.
             log("reconcilePJ", "error", noteId, errorText(e));
         }
     }
     try {
-        co_return co_await emitStalePendingArtifact(slot, reason);
+        auto emitting = emitStalePendingArtifact(slot, reason);
+        co_return co_await emitting;
     } catch (const std::exception& e) {
+        if (!*alive)
+            co_return false;
         log("reconcilePJ", "error", noteId, errorText(e));
         co_return false;
     }
@@ -837,11 +944,18 @@ QCoro::Task<bool> NoteService::resolveStalePending(PendingSlot slot)
 
 QCoro::Task<std::optional<ordered_json>> NoteService::mergeStalePendingWithDisk(PendingSlot slot, QByteArray lineage)
 {
-    auto base = co_await _deps.store->decryptPrimaryJsonContent(slot.noteId, QString::fromUtf8(lineage));
-    if (!base)
+    // The vault may close while this waits: the store is looked up again after each step.
+    const AliveFlag alive = _alive;
+    if (!_deps.store)
         co_return std::nullopt;
-    auto remote = co_await _deps.store->readPrimaryJson(slot.noteId, std::nullopt);
-    if (!remote)
+    const QString envelope = QString::fromUtf8(lineage);
+    auto decrypting = _deps.store->decryptPrimaryJsonContent(slot.noteId, envelope);
+    auto base = co_await decrypting;
+    if (!*alive || !base || !_deps.store)
+        co_return std::nullopt;
+    auto reading = _deps.store->readPrimaryJson(slot.noteId, std::nullopt);
+    auto remote = co_await reading;
+    if (!*alive || !remote)
         co_return std::nullopt;
     const ordered_json canonBase = canonicalizeJson(*base);
     const ordered_json canonRemote = canonicalizeJson(*remote);
@@ -869,15 +983,23 @@ QCoro::Task<std::optional<ordered_json>> NoteService::mergeStalePendingWithDisk(
 
 QCoro::Task<bool> NoteService::writeReconciledMerge(QString noteId, ordered_json merged)
 {
+    if (!_deps.store)
+        throw NoteStoreError("Vault not unlocked: write prohibited");
+    const AliveFlag alive = _alive;
     _ownWrites.insert(noteId);
     try {
         NoteIndexFields stampOnly;
         stampOnly.updatedMs = now();
-        co_await _deps.store->writePrimaryJson(noteId, merged, compactText(merged), stampOnly, false);
+        const QString text = compactText(merged);
+        auto writing = _deps.store->writePrimaryJson(noteId, merged, text, stampOnly, false);
+        co_await writing;
     } catch (...) {
-        _ownWrites.remove(noteId);
+        if (*alive)
+            _ownWrites.remove(noteId);
         throw;
     }
+    if (!*alive)
+        co_return true;
     _ownWrites.remove(noteId);
     _lastWriteAt.insert(noteId, now());
     _lastWriteSignature.remove(noteId);
@@ -916,13 +1038,18 @@ QCoro::Task<void> NoteService::handleStaleAtFlush(PendingSlot slot, FlushOptions
         _protectedCacheIds.remove(noteId);
         co_return;
     }
+    const AliveFlag alive = _alive;
     bool kept = slot.origin == PrimaryJsonWriteOrigin::reloadReemit;
     if (!kept) {
         try {
-            kept = co_await emitStalePendingArtifact(slot, "stale-at-flush");
-        } catch (...) {
+            auto emitting = emitStalePendingArtifact(slot, "stale-at-flush");
+            kept = co_await emitting;
+        } catch (const std::exception& e) {
+            qCWarning(lcNotes) << "keeping a stale version as a conflict copy failed:" << errorText(e);
             kept = false;
         }
+        if (!*alive)
+            co_return;
     }
     if (!kept) {
         if (_pending.contains(noteId))
@@ -940,8 +1067,12 @@ QCoro::Task<bool> NoteService::emitStalePendingArtifact(PendingSlot slot, QStrin
         log("reconcilePJ", "artifact-no-sink", slot.noteId, reason);
         co_return false;
     }
+    const AliveFlag alive = _alive;
     const ordered_json document = buildV2PrimaryJson(slot.doc, slot.entry, slot.noteId, now());
-    const bool kept = co_await onStalePendingArtifact(slot.noteId, document, reason);
+    auto keeping = onStalePendingArtifact(slot.noteId, document, reason);
+    const bool kept = co_await keeping;
+    if (!*alive)
+        co_return kept;
     log("reconcilePJ", kept ? "artifact" : "artifact-failed", slot.noteId, reason);
     if (kept)
         notice(slot.noteId, S::tr(QStringLiteral("Sync brought in a newer version of this note; your unsaved edits were kept as a conflict copy."),
@@ -966,11 +1097,17 @@ QCoro::Task<void> NoteService::resolveDisplacedStalePending(PendingSlot slot)
 {
     if (slot.origin == PrimaryJsonWriteOrigin::reloadReemit)
         co_return;
+    // Nobody awaits this: it stops at once if the service is gone meanwhile.
+    const AliveFlag alive = _alive;
     try {
-        const bool kept = co_await emitStalePendingArtifact(slot, "displaced");
-        if (!kept)
+        auto emitting = emitStalePendingArtifact(slot, "displaced");
+        const bool kept = co_await emitting;
+        if (*alive && !kept)
             reportStalePendingLoss(slot.noteId, "displaced-artifact-failed");
-    } catch (...) {
+    } catch (const std::exception& e) {
+        if (!*alive)
+            co_return;
+        qCWarning(lcNotes) << "keeping a displaced version failed:" << errorText(e);
         reportStalePendingLoss(slot.noteId, "displaced-artifact-error");
     }
 }
@@ -1050,10 +1187,16 @@ QCoro::Task<void> NoteService::saveDraftPayloadJson(NoteEntry entry, QString dra
     if (encrypt || _deps.store) {
         if (!_deps.store)
             throw NoteStoreError("Vault not unlocked: write prohibited");
-        text = co_await _deps.store->encryptDraftPayloadWithNoteDek(text, entry.id());
+        const AliveFlag alive = _alive;
+        const QString noteId = entry.id();
+        auto encrypting = _deps.store->encryptDraftPayloadWithNoteDek(text, noteId);
+        text = co_await encrypting;
+        if (!*alive)
+            throw NoteStoreError("Draft not saved: the note service was closed");
     }
     rememberDraftForVault(QFileInfo(path).completeBaseName().section(u'.', 0, 0));
-    co_await _drafts->save(path, text.toUtf8());
+    auto saving = _drafts->save(path, text.toUtf8());
+    co_await saving;
 }
 
 QCoro::Task<std::optional<QString>> NoteService::tryReadDraftPayloadJson(NoteEntry entry, bool decrypt,
@@ -1073,8 +1216,11 @@ QCoro::Task<std::optional<QString>> NoteService::tryReadDraftPayloadJson(NoteEnt
     if (!_deps.store)
         co_return std::nullopt;
     try {
-        co_return co_await _deps.store->decryptDraftPayloadWithNoteDek(entry.id(), text, npPassword);
-    } catch (...) {
+        const QString noteId = entry.id();
+        auto decrypting = _deps.store->decryptDraftPayloadWithNoteDek(noteId, text, npPassword);
+        co_return co_await decrypting;
+    } catch (const std::exception& e) {
+        qCWarning(lcNotes) << "a draft could not be decrypted:" << errorText(e);
         co_return std::nullopt;
     }
 }
@@ -1174,6 +1320,7 @@ QCoro::Task<std::optional<NoteEntry>> NoteService::saveNote(NoteEntry entry)
         print(QStringLiteral("🛑 [NoteService] 致命拦截：笔记处于 Masked 状态，拒绝执行 saveNote！"));
         co_return std::nullopt;
     }
+    const AliveFlag alive = _alive;
     const QString fingerprint = QString::number(computeFingerprint(entry));
     if (_savedFingerprints.value(entry.filePath) != fingerprint) {
         const qint64 nowMs = now();
@@ -1194,10 +1341,12 @@ QCoro::Task<std::optional<NoteEntry>> NoteService::saveNote(NoteEntry entry)
         auto updating = _deps.store->updateIndexMeta(id, fields);
         co_await updating;
     } catch (const std::exception& e) {
-        print("NoteService Save Error: " + errorText(e));
+        qCWarning(lcNotes) << "saving note metadata failed:" << errorText(e);
         throw;
     }
     entry.dirty = false;
+    if (!*alive)
+        co_return entry;
     _savedFingerprints.insert(entry.filePath, fingerprint);
     co_return entry;
 }
@@ -1207,10 +1356,15 @@ QCoro::Task<bool> NoteService::updateDeckData(ordered_json deck, QString noteId)
     try {
         // Lock before reading: a flush that lands between the read and the write would
         // otherwise be overwritten by the patched older version.
+        const AliveFlag alive = _alive;
         auto locking = lockNote(noteId);
         KeyedAsyncMutex::Guard lock = co_await locking;
+        if (!*alive)
+            co_return false;
         auto reading = tryReadPrimaryJson(noteId);
         std::optional<ordered_json> pj = co_await reading;
+        if (!*alive)
+            co_return false;
         if (!pj || !patchDeckDataInPrimaryJson(*pj, deck, now()))
             co_return false;
         if (!_deps.store)
@@ -1222,11 +1376,14 @@ QCoro::Task<bool> NoteService::updateDeckData(ordered_json deck, QString noteId)
             auto writing = _deps.store->writePrimaryJson(noteId, *pj, text, std::nullopt, false);
             co_await writing;
         } catch (...) {
+            if (!*alive)
+                throw;
             _ownWrites.remove(noteId);
             clearPrimaryJsonCache(noteId);
             throw;
         }
-        _ownWrites.remove(noteId);
+        if (*alive)
+            _ownWrites.remove(noteId);
         co_return true;
     } catch (const std::exception& e) {
         print("[NoteService] updateDeckData failed: " + errorText(e));
@@ -1240,7 +1397,9 @@ QCoro::Task<QStringList> NoteService::listDeckAttachments(QString noteId)
         if (!_deps.store)
             throw NoteStoreError("EncryptedRepo not initialized");
         QStringList out;
-        for (const auto& name : co_await _deps.store->listAttachmentNames(noteId))
+        auto listing = _deps.store->listAttachmentNames(noteId);
+        const QStringList names = co_await listing;
+        for (const auto& name : names)
             if (isDeckImageName(name))
                 out.append(name);
         co_return out;
@@ -1255,7 +1414,8 @@ QCoro::Task<std::optional<QString>> NoteService::saveDeckAttachment(QByteArray b
     try {
         if (!_deps.store)
             throw NoteStoreError("EncryptedRepo not initialized");
-        co_return co_await _deps.store->saveAttachment(bytes, noteId, fileName);
+        auto saving = _deps.store->saveAttachment(bytes, noteId, fileName);
+        co_return co_await saving;
     } catch (const std::exception& e) {
         print("[NoteService] saveDeckAttachment failed: " + errorText(e));
         co_return std::nullopt;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -165,6 +166,10 @@ private:
         std::optional<bool> primaryJsonEnabledOverride;
     };
     class DraftWriter;
+    // False once the service is destroyed. Every coroutine keeps a copy and checks it after
+    // each co_await, so work still running (a timer's flush, a conflict copy being made)
+    // stops there instead of resuming into a destroyed service.
+    using AliveFlag = std::shared_ptr<bool>;
 
     qint64 now() const { return _deps.clock->nowMs(); }
     void log(const QString& action, const QString& result, const QString& noteId = {}, const QString& detail = {},
@@ -202,6 +207,7 @@ private:
     void rememberDraftForVault(const QString& draftKey);
 
     Deps _deps;
+    AliveFlag _alive = std::make_shared<bool>(true);
     quint64 _nextSeq = 1;
 
     QHash<QString, PendingSlot> _pending;

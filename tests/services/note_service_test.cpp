@@ -2,6 +2,7 @@
 #include "services/note_service.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
@@ -52,6 +53,12 @@ struct Fixture {
         return d ? (*d)["doc"]["blocks"]["b1"]["text"].get<std::string>() : "<none>";
     }
 };
+
+QCoro::Task<bool> keepAfter(CompletionPtr gate)
+{
+    co_await gate->wait();
+    co_return true;
+}
 
 } // namespace
 
@@ -437,4 +444,51 @@ TEST(NoteServiceMeta, DeckUpdateWaitsForAFlushInFlightAndKeepsItsEdit)
     const auto stored = *f.store.stored("n1");
     EXPECT_EQ(stored["doc"]["blocks"]["b1"]["text"], "v2");
     EXPECT_EQ(stored["doc"]["blocks"]["d"]["content"]["deck_data"]["slides"], 3);
+}
+
+// Work nobody awaits (a timer's flush, a displaced version's conflict copy, a debounced
+// draft) may still be running when the vault closes and the service goes.
+TEST(NoteServiceLifetime, WorkStillRunningWhenTheServiceGoesStopsQuietly)
+{
+    {
+        Fixture f;
+        auto gate = std::make_shared<Completion>();
+        f.store.gate = gate;
+        f.hand("a");
+        f.clock.advance(800); // the timer's flush waits in the store
+        f.service.reset();
+        f.store.gate = nullptr;
+        gate->complete();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.storedText(), "a");
+    }
+    {
+        ManualClock clock;
+        QTemporaryDir drafts;
+        auto store = std::make_unique<test::InMemoryNoteFileStore>();
+        NoteService::Deps deps;
+        deps.store = store.get();
+        deps.clock = &clock;
+        deps.timers = &clock;
+        deps.draftRoot = drafts.path();
+        auto service = std::make_unique<NoteService>(deps);
+        auto sink = std::make_shared<Completion>();
+        service->onStalePendingArtifact = [sink](const QString&, const ordered_json&, const QString&) {
+            return keepAfter(sink);
+        };
+        QStringList losses;
+        service->onStalePendingLoss = [&](const QString&, const QString& reason) { losses << reason; };
+        service->savePrimaryJsonDebounced(1, Fixture::doc("a"), Fixture::entry(), "n1");
+        service->savePrimaryJsonDebounced(2, Fixture::doc("b"), Fixture::entry(), "n1"); // displaces "a"
+        // A draft still waiting for its timer is written when the service goes.
+        auto draft = service->saveDraftPayloadJson(Fixture::entry(), R"({"n":1})", true);
+        const QString draftPath = QDir(drafts.path()).filePath(service->draftKeyForNote(Fixture::entry()) + ".draft.json.enc");
+        service.reset();
+        store.reset();
+        sink->complete();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(losses.isEmpty());
+        ASSERT_TRUE(QFile::exists(draftPath));
+        runTask(std::move(draft));
+    }
 }
