@@ -1,4 +1,6 @@
 #pragma once
+#include "utils/log_categories.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -86,7 +88,9 @@ protected:
         if (_writtenListener) {
             try {
                 _writtenListener(noteId);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                // A listener's failure must not turn a completed write into a failed one.
+                qCWarning(lcNotes) << "primary JSON write listener failed:" << e.what();
             }
         }
     }

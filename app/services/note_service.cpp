@@ -7,14 +7,16 @@
 #include "services/deck_data.h"
 #include "services/note_text.h"
 #include "utils/app_paths.h"
+#include "utils/atomic_file.h"
+#include "utils/json_number.h"
+#include "utils/sha256.h"
 #include "utils/log_categories.h"
 
-#include <QCryptographicHash>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <algorithm>
+#include <limits>
 
 namespace zn {
 
@@ -22,19 +24,12 @@ using nlohmann::ordered_json;
 
 namespace {
 
-QString sha256Hex(const QString& text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
 QString compactText(const ordered_json& v)
 {
     return QString::fromStdString(v.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-void print(const QString& line) { qDebug().noquote() << line; }
 
 NoteIndexFields indexFieldsOf(const NoteMeta& m)
 {
@@ -49,15 +44,6 @@ NoteIndexFields indexFieldsOf(const NoteMeta& m)
     f.isDeck = m.isDeck;
     f.origin = m.origin;
     return f;
-}
-
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw NoteStoreError("Could not write " + QFileInfo(path).fileName().toStdString() + ": "
-                             + file.errorString().toStdString());
 }
 
 } // namespace
@@ -83,14 +69,14 @@ QCoro::Task<KeyedAsyncMutex::Guard> NoteService::lockNote(QString noteId)
 }
 
 // ---------------------------------------------------------------------------------------
-// The draft writer: coalesces per path, writes 800 ms after the last request, keeps 2 s
+// The draft store: coalesces per path, writes 800 ms after the last request, keeps 2 s
 // between two writes of a path, and skips a text equal to the last one written there.
 
-class NoteService::DraftWriter {
+class NoteService::DraftStore {
 public:
-    explicit DraftWriter(NoteService* s) : _s(s) {}
+    explicit DraftStore(NoteService* s) : _s(s) {}
     // A draft still waiting for its timer is written now: it is the user's safety copy.
-    ~DraftWriter()
+    ~DraftStore()
     {
         for (auto it = _paths.begin(); it != _paths.end(); ++it) {
             PathState& st = it.value();
@@ -173,12 +159,11 @@ private:
     // Completes the waiters of a write, or fails them with the error.
     static bool writeOrFail(const QString& path, const QByteArray& bytes, const CompletionPtr& done)
     {
-        try {
-            writeFileAtomically(path, bytes);
-        } catch (const std::exception& e) {
-            qCWarning(lcNotes) << "a draft could not be written:" << errorText(e);
+        const QString error = writeFileAtomically(path, bytes);
+        if (!error.isEmpty()) {
+            qCWarning(lcNotes) << "a draft could not be written:" << error;
             if (done)
-                done->fail(std::current_exception());
+                done->fail(std::make_exception_ptr(NoteStoreError("Could not write the draft: " + error.toStdString())));
             return false;
         }
         if (done)
@@ -198,7 +183,7 @@ NoteService::NoteService(Deps deps) : _deps(std::move(deps))
         _deps.clock = &Clock::system();
     if (!_deps.timers)
         _deps.timers = &TimerSource::qt();
-    _drafts = std::make_unique<DraftWriter>(this);
+    _drafts = std::make_unique<DraftStore>(this);
     setStore(_deps.store);
 }
 
@@ -242,7 +227,8 @@ void NoteService::notice(const QString& noteId, const QString& text)
         return;
     try {
         onUserNotice(noteId, text);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcNotes) << "user notice hook failed:" << errorText(e);
     }
 }
 
@@ -323,7 +309,7 @@ QCoro::Task<void> NoteService::runTrackedFlush(QString noteId, FlushOptions opti
     } catch (const std::exception& e) {
         if (!*alive)
             co_return;
-        print("[NoteService] flush failed: " + errorText(e));
+        qCWarning(lcNotes) << "timed flush failed:" << errorText(e);
     }
     if (!*alive)
         co_return;
@@ -366,7 +352,8 @@ QCoro::Task<bool> NoteService::flushAllPrimaryJson(bool deferStale)
         try {
             if (_deps.primaryJsonEnabled)
                 enabled = _deps.primaryJsonEnabled();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(lcNotes) << "settings could not be read, note writing stays on:" << errorText(e);
         }
         std::vector<QCoro::Task<bool>> flushes;
         for (const auto& id : ids) {
@@ -385,7 +372,7 @@ QCoro::Task<bool> NoteService::flushAllPrimaryJson(bool deferStale)
             CompletionPtr idle = _inFlightIdle;
             co_await idle->wait();
         } catch (const std::exception& e) {
-            print("[NoteService] inflight wait error: " + errorText(e));
+            qCWarning(lcNotes) << "waiting for flushes in flight failed:" << errorText(e);
         }
         if (!*alive)
             co_return false;
@@ -437,11 +424,11 @@ QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
         try {
             enabled = _deps.primaryJsonEnabled();
         } catch (const std::exception& e) {
-            print("[E4] Settings load failed, defaulting to enabled: " + errorText(e));
+            qCWarning(lcNotes) << "settings could not be read, note writing stays on:" << errorText(e);
         }
     }
     if (!enabled) {
-        print("[E4] Primary JSON disabled, skipping save: " + noteId);
+        qCInfo(lcNotes) << "note writing is switched off, version dropped:" << noteId;
         _protectedCacheIds.remove(noteId);
         co_return true;
     }
@@ -473,7 +460,7 @@ QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
         // The version stays pending (unless a newer one arrived) so that the next flush or
         // hand-over retries it; the user learns that the note is not saved yet.
         ok = false;
-        print("[E2] Primary JSON save failed: " + noteId + " - " + errorText(e));
+        qCWarning(lcNotes) << "saving note" << noteId << "failed:" << errorText(e);
         log("flushPJ", "error", noteId, errorText(e));
         putBackIfNoNewer(std::move(slot));
         notice(noteId, S::tr(QStringLiteral("This note could not be saved yet; your edits are kept and saving will be retried."),
@@ -527,7 +514,8 @@ QCoro::Task<bool> NoteService::writeNow(ordered_json doc, NoteEntry entry, QStri
                             detail = "paths=" + diffPaths(canonicalizeJson(_probeDiskJson.value(noteId)),
                                                           canonicalizeJson(candidate))
                                                     .join(u' ');
-                        } catch (...) {
+                        } catch (const std::exception& e) {
+                            qCDebug(lcNotes) << "re-emit probe: diff failed:" << errorText(e);
                             detail = QStringLiteral("paths=<diff-failed>");
                         }
                     }
@@ -536,7 +524,9 @@ QCoro::Task<bool> NoteService::writeNow(ordered_json doc, NoteEntry entry, QStri
             } else if (live) {
                 reportReemitProbe(noteId, "no-diskstate", {});
             }
-        } catch (...) {
+        } catch (const std::exception& e) {
+            // The comparison only saves a write; without it the version is written.
+            qCWarning(lcNotes) << "comparing with the disk version failed:" << errorText(e);
         }
     }
     if (origin == PrimaryJsonWriteOrigin::reloadReemit) {
@@ -581,13 +571,14 @@ QCoro::Task<bool> NoteService::writeNow(ordered_json doc, NoteEntry entry, QStri
         recordDiskState(noteId, document);
         if (origin == PrimaryJsonWriteOrigin::userEdit)
             _loadedCanonHashes.insert(noteId, canonHashOf(document));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcNotes) << "recording the written version failed:" << errorText(e);
     }
     if (onPrimaryJsonWritten) {
         try {
             onPrimaryJsonWritten(noteId);
         } catch (const std::exception& e) {
-            print("[E2] onPrimaryJsonWritten hook failed: " + errorText(e));
+            qCWarning(lcNotes) << "written hook failed:" << errorText(e);
         }
     }
     co_return true;
@@ -609,7 +600,8 @@ void NoteService::recordDiskStateSmart(const QString& noteId, const ordered_json
         _probeDiskJson.insert(noteId, document);
     try {
         recordDiskState(noteId, document);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcNotes) << "recording the disk version failed:" << errorText(e);
     }
 }
 
@@ -686,7 +678,7 @@ void NoteService::reportReemitProbe(const QString& noteId, const QString& outcom
         try {
             onReemitProbe(noteId, outcome, detail);
         } catch (const std::exception& e) {
-            print("[reemitProbe] hook failed: " + errorText(e));
+            qCWarning(lcNotes) << "re-emit probe hook failed:" << errorText(e);
         }
     }
 }
@@ -702,7 +694,7 @@ QCoro::Task<std::optional<ordered_json>> NoteService::tryReadPrimaryJson(QString
     _cache.remove(noteId);
     _cachedAt.remove(noteId);
     if (!_deps.store) {
-        print("[NoteService] tryReadPrimaryJson failed: no vault is open");
+        qCWarning(lcNotes) << "reading a note failed: no vault is open";
         co_return std::nullopt;
     }
     const AliveFlag alive = _alive;
@@ -801,7 +793,8 @@ int NoteService::onEditorDocLoaded(const QString& noteId, const std::optional<or
         } else {
             try {
                 _loadedCanonHashes.insert(noteId, canonHashOf(*loaded));
-            } catch (...) {
+            } catch (const std::exception& e) {
+                qCWarning(lcNotes) << "hashing the loaded version failed:" << errorText(e);
                 _loadedCanonHashes.remove(noteId);
             }
         }
@@ -969,10 +962,9 @@ QCoro::Task<std::optional<ordered_json>> NoteService::mergeStalePendingWithDisk(
     local["doc"] = canonicalizeJson(doc);
     ordered_json meta = canonRemote.contains("meta") && canonRemote["meta"].is_object() ? canonRemote["meta"]
                                                                                          : ordered_json::object();
-    qint64 remoteTs = 0;
-    if (meta.contains("updated_at") && meta["updated_at"].is_number())
-        remoteTs = meta["updated_at"].is_number_integer() ? meta["updated_at"].get<qint64>()
-                                                          : qint64(meta["updated_at"].get<double>());
+    // A synced file may hold any number here; one out of range counts as no time at all.
+    const qint64 remoteTs = std::clamp<qint64>(jsonWholeNumber(meta, "updated_at").value_or(0), 0,
+                                               std::numeric_limits<qint64>::max() - 1);
     const qint64 nowMs = now();
     meta["updated_at"] = remoteTs + 1 >= nowMs ? remoteTs + 1 : nowMs;
     local["meta"] = meta;
@@ -1006,13 +998,15 @@ QCoro::Task<bool> NoteService::writeReconciledMerge(QString noteId, ordered_json
     cachePut(noteId, merged);
     try {
         recordDiskState(noteId, merged);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcNotes) << "recording the merged version failed:" << errorText(e);
     }
     _loadedCanonHashes.remove(noteId);
     if (onPrimaryJsonWritten) {
         try {
             onPrimaryJsonWritten(noteId);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(lcNotes) << "written hook failed:" << errorText(e);
         }
     }
     log("reconcilePJ", "merged", noteId);
@@ -1086,7 +1080,8 @@ void NoteService::reportStalePendingLoss(const QString& noteId, const QString& r
     if (onStalePendingLoss) {
         try {
             onStalePendingLoss(noteId, reason);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(lcNotes) << "stale loss hook failed:" << errorText(e);
         }
     }
     notice(noteId, S::tr(QStringLiteral("Some unsaved edits to this note could not be merged with the synced version and no conflict copy could be made."),
@@ -1127,7 +1122,7 @@ QString NoteService::draftRootDir() const
 
 QString NoteService::draftKeyForNote(const NoteEntry& entry) const
 {
-    return sha256Hex(canonVaultPathForKey(entry.filePath));
+    return sha256HexOfText(canonVaultPathForKey(entry.filePath));
 }
 
 QStringList NoteService::legacyDraftKeysFor(const NoteEntry& entry) const
@@ -1136,7 +1131,7 @@ QStringList NoteService::legacyDraftKeysFor(const NoteEntry& entry) const
     QStringList keys;
     for (const QString& path : {entry.filePath, canonVaultPathForKey(entry.filePath)})
         for (const auto& spelling : vaultPathSpellings(path)) {
-            const QString key = sha256Hex(spelling);
+            const QString key = sha256HexOfText(spelling);
             if (key != current && !keys.contains(key))
                 keys.append(key);
         }
@@ -1160,7 +1155,7 @@ QString NoteService::draftFileForNote(const NoteEntry& entry) const
 
 QString NoteService::computeBaseMarkdownHash(const NoteEntry& entry)
 {
-    return sha256Hex(serializeNote(entry.meta, entry.text()));
+    return sha256HexOfText(serializeNote(entry.meta, entry.text()));
 }
 
 QCoro::Task<void> NoteService::saveDraftPayloadJson(NoteEntry entry, QString draftJsonText, bool encrypt)
@@ -1170,11 +1165,15 @@ QCoro::Task<void> NoteService::saveDraftPayloadJson(NoteEntry entry, QString dra
     ordered_json draft;
     try {
         draft = ordered_json::parse(draftJsonText.toStdString());
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Not the parse error's text: it quotes note content.
+        qCWarning(lcNotes) << "draft not saved: not JSON";
         co_return;
     }
-    if (!draft.is_object())
+    if (!draft.is_object()) {
+        qCWarning(lcNotes) << "draft not saved: not a JSON object";
         co_return;
+    }
     if (!draft.contains("format"))
         draft["format"] = "duzovu.draft";
     if (!draft.contains("schema_version"))
@@ -1233,7 +1232,8 @@ bool NoteService::isDraftMatchingBase(const QString& draftJsonText, const NoteEn
             return false;
         const QString hash = json::qs(draft["base_markdown_hash"].get<std::string>());
         return !hash.isEmpty() && hash == computeBaseMarkdownHash(entry);
-    } catch (...) {
+    } catch (const std::exception&) {
+        qCDebug(lcNotes) << "draft does not parse, so it matches no base";
         return false;
     }
 }
@@ -1258,7 +1258,8 @@ ordered_json readVaultDraftList(const QString& root)
     try {
         auto j = ordered_json::parse(f.readAll().toStdString());
         return j.is_object() ? j : ordered_json::object();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcNotes) << "the list of drafts per vault does not parse, starting a new one:" << errorText(e);
         return ordered_json::object();
     }
 }
@@ -1271,7 +1272,7 @@ void NoteService::rememberDraftForVault(const QString& draftKey)
         return;
     const QString root = draftRootDir();
     ordered_json list = readVaultDraftList(root);
-    const std::string vaultKey = sha256Hex(canonVaultPathForKey(_deps.vaultRoot)).toStdString();
+    const std::string vaultKey = sha256HexOfText(canonVaultPathForKey(_deps.vaultRoot)).toStdString();
     ordered_json& keys = list[vaultKey];
     if (!keys.is_array())
         keys = ordered_json::array();
@@ -1279,18 +1280,16 @@ void NoteService::rememberDraftForVault(const QString& draftKey)
         if (k == draftKey.toStdString())
             return;
     keys.push_back(draftKey.toStdString());
-    try {
-        writeFileAtomically(vaultDraftListPath(root), QByteArray::fromStdString(list.dump()));
-    } catch (const std::exception& e) {
-        print("[NoteService] draft list not saved: " + errorText(e));
-    }
+    const QString error = writeFileAtomically(vaultDraftListPath(root), QByteArray::fromStdString(list.dump()));
+    if (!error.isEmpty())
+        qCWarning(lcNotes) << "the list of drafts per vault was not saved:" << error;
 }
 
 void NoteService::removeDraftsForVault(const QString& vaultRoot)
 {
     const QString root = draftRootDir();
     ordered_json list = readVaultDraftList(root);
-    const std::string vaultKey = sha256Hex(canonVaultPathForKey(vaultRoot)).toStdString();
+    const std::string vaultKey = sha256HexOfText(canonVaultPathForKey(vaultRoot)).toStdString();
     if (!list.contains(vaultKey))
         return;
     for (const auto& k : list[vaultKey]) {
@@ -1305,11 +1304,9 @@ void NoteService::removeDraftsForVault(const QString& vaultRoot)
         QFile::remove(path);
     }
     list.erase(vaultKey);
-    try {
-        writeFileAtomically(vaultDraftListPath(root), QByteArray::fromStdString(list.dump()));
-    } catch (const std::exception& e) {
-        print("[NoteService] draft list not saved: " + errorText(e));
-    }
+    const QString error = writeFileAtomically(vaultDraftListPath(root), QByteArray::fromStdString(list.dump()));
+    if (!error.isEmpty())
+        qCWarning(lcNotes) << "the list of drafts per vault was not saved:" << error;
 }
 
 // ---- metadata and decks -------------------------------------------------------------------
@@ -1317,7 +1314,8 @@ void NoteService::removeDraftsForVault(const QString& vaultRoot)
 QCoro::Task<std::optional<NoteEntry>> NoteService::saveNote(NoteEntry entry)
 {
     if (entry.isEncrypted) {
-        print(QStringLiteral("🛑 [NoteService] 致命拦截：笔记处于 Masked 状态，拒绝执行 saveNote！"));
+        // A masked entry holds a placeholder, not the note: saving it would overwrite the real one.
+        qCWarning(lcNotes) << "refused to save a masked note";
         co_return std::nullopt;
     }
     const AliveFlag alive = _alive;
@@ -1386,7 +1384,7 @@ QCoro::Task<bool> NoteService::updateDeckData(ordered_json deck, QString noteId)
             _ownWrites.remove(noteId);
         co_return true;
     } catch (const std::exception& e) {
-        print("[NoteService] updateDeckData failed: " + errorText(e));
+        qCWarning(lcNotes) << "updating deck data failed:" << errorText(e);
         co_return false;
     }
 }
@@ -1404,7 +1402,7 @@ QCoro::Task<QStringList> NoteService::listDeckAttachments(QString noteId)
                 out.append(name);
         co_return out;
     } catch (const std::exception& e) {
-        print("[NoteService] listDeckAttachments failed: " + errorText(e));
+        qCWarning(lcNotes) << "listing deck pictures failed:" << errorText(e);
         co_return QStringList();
     }
 }
@@ -1417,7 +1415,7 @@ QCoro::Task<std::optional<QString>> NoteService::saveDeckAttachment(QByteArray b
         auto saving = _deps.store->saveAttachment(bytes, noteId, fileName);
         co_return co_await saving;
     } catch (const std::exception& e) {
-        print("[NoteService] saveDeckAttachment failed: " + errorText(e));
+        qCWarning(lcNotes) << "saving a deck picture failed:" << errorText(e);
         co_return std::nullopt;
     }
 }

@@ -165,7 +165,7 @@ private:
         bool deferStale = false;
         std::optional<bool> primaryJsonEnabledOverride;
     };
-    class DraftWriter;
+    class DraftStore;
     // False once the service is destroyed. Every coroutine keeps a copy and checks it after
     // each co_await, so work still running (a timer's flush, a conflict copy being made)
     // stops there instead of resuming into a destroyed service.
@@ -233,7 +233,7 @@ private:
     QHash<QString, QString> _loadedCanonHashes;
     QHash<QString, QByteArray> _lineageBases;
 
-    std::unique_ptr<DraftWriter> _drafts;
+    std::unique_ptr<DraftStore> _drafts;
 };
 
 } // namespace zn

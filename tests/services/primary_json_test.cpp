@@ -70,6 +70,15 @@ TEST(PrimaryJson, TagsFromLegacyListOrV2)
     EXPECT_EQ(pj["tags"]["assignments"][0]["tag_id"], "x");
 }
 
+TEST(PrimaryJson, TagTimesOutOfRangeAreSkipped)
+{
+    // A synced file may carry any number; casting 1e300 to an integer is undefined.
+    const auto pj = ordered_json::parse(
+        R"({"tags":{"assignments":[{"tag_id":"a","created_at":1e300},{"tag_id":"b","created_at":-1e300},)"
+        R"({"tag_id":"c","created_at":12.9},{"tag_id":"d","created_at":"7"},{"tag_id":"e","created_at":18446744073709551615}]}})");
+    EXPECT_EQ(parseTagCreatedAt(pj), (TagCreatedAtMap{{"c", 12}}));
+}
+
 TEST(PrimaryJson, CanonicalFormDropsEmptyContainersOutsideArrays)
 {
     const auto v = ordered_json::parse(R"({"z":{},"y":[],"x":null,"w":[{}]})");
