@@ -1,6 +1,6 @@
 #pragma once
-#include "services/completion.h"
-#include "services/note_file_store.h"
+#include "utils/completion.h"
+#include "services/notes/note_file_store.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "services/note_text.h"
+#include "services/notes/note_text.h"
 
 #include <gtest/gtest.h>
 

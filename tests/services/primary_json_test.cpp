@@ -1,4 +1,4 @@
-#include "services/primary_json.h"
+#include "services/notes/primary_json.h"
 
 #include <gtest/gtest.h>
 

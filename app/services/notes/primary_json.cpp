@@ -1,4 +1,4 @@
-#include "services/primary_json.h"
+#include "services/notes/primary_json.h"
 
 #include "models/json_read.h"
 #include "utils/json_number.h"

@@ -1,4 +1,4 @@
-#include "services/note_text.h"
+#include "services/notes/note_text.h"
 
 #include "models/json_read.h"
 #include "utils/log_categories.h"
