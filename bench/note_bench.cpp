@@ -1,6 +1,6 @@
 // Primary JSON build + canonical hash of a large note, and block merge of two versions.
 #include "core/sync/block_level_merge.h"
-#include "services/primary_json.h"
+#include "services/notes/primary_json.h"
 
 #include <QCryptographicHash>
 #include <benchmark/benchmark.h>

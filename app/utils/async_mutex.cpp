@@ -37,6 +37,11 @@ void AsyncMutex::unlock()
 {
     if (_waiters.empty()) {
         _locked = false;
+        if (_onIdle) {
+            // The hook may destroy this mutex: run a copy and touch nothing afterwards.
+            const std::function<void()> hook = _onIdle;
+            hook();
+        }
         return;
     }
     // The lock passes straight to the next waiter (it stays locked), so no one arriving
@@ -51,12 +56,24 @@ void AsyncMutex::unlock()
     QMetaObject::invokeMethod(context, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
-AsyncMutex& KeyedAsyncMutex::forKey(const QString& key)
+std::shared_ptr<AsyncMutex> KeyedAsyncMutex::entry(const QString& key)
 {
-    auto it = _locks.find(key);
-    if (it == _locks.end())
-        it = _locks.insert(key, std::make_shared<AsyncMutex>());
-    return *it.value();
+    auto it = _table->find(key);
+    if (it != _table->end())
+        return it.value();
+    auto mutex = std::make_shared<AsyncMutex>();
+    // The hook holds the table weakly: a mutex kept alive by a guard after the map is gone
+    // has no table left to leave.
+    mutex->_onIdle = [table = std::weak_ptr<Table>(_table), key, self = mutex.get()] {
+        auto t = table.lock();
+        if (!t)
+            return;
+        auto found = t->find(key);
+        if (found != t->end() && found.value().get() == self && self->isIdle())
+            t->erase(found);
+    };
+    _table->insert(key, mutex);
+    return mutex;
 }
 
 } // namespace zn

@@ -4,6 +4,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace zn {
@@ -54,21 +55,75 @@ public:
     int waiterCount() const { return int(_waiters.size()); }
 
 private:
+    friend class KeyedAsyncMutex;
     void unlock();
+    bool isIdle() const { return !_locked && _waiters.empty(); }
 
     bool _locked = false;
     std::deque<std::coroutine_handle<>> _waiters;
+    // Called as the last act of an unlock that leaves the mutex idle; may destroy it.
+    std::function<void()> _onIdle;
 };
 
-// One AsyncMutex per key (a note id, a path), made on first use and kept for the life
-// of the map, so two holders of the same key always share one lock. One thread only.
+// One AsyncMutex per key (a note id, a path), made on first use and dropped again when
+// an unlock leaves it with neither holder nor waiter, so the map holds only keys in use.
+// Two holders of the same key always share one lock. One thread only.
+//
+// lock(key) is the safe form: the awaitable and the guard keep their mutex alive, so a
+// guard may outlive the map (a coroutine resuming after its owner is gone).
+//
+//     auto acquire = locks.lock(noteId);
+//     KeyedAsyncMutex::Guard guard = co_await acquire;
+//
+// forKey(key) hands out the bare mutex for callers that lock it at once; the reference is
+// only good until that lock is released again.
 class KeyedAsyncMutex {
 public:
-    AsyncMutex& forKey(const QString& key);
-    int size() const { return int(_locks.size()); }
+    class Guard {
+    public:
+        Guard() = default;
+        Guard(std::shared_ptr<AsyncMutex> mutex, AsyncMutex::Guard guard)
+            : _mutex(std::move(mutex)), _guard(std::move(guard))
+        {
+        }
+        Guard(Guard&&) noexcept = default;
+        Guard& operator=(Guard&&) noexcept = default;
+        // The lock goes first; the mutex itself dies with the last guard or waiter.
+        ~Guard() { _guard.release(); }
+        void release() { _guard.release(); }
+        bool ownsLock() const { return _guard.ownsLock(); }
+
+    private:
+        std::shared_ptr<AsyncMutex> _mutex;
+        AsyncMutex::Guard _guard;
+    };
+
+    class Acquire {
+    public:
+        explicit Acquire(std::shared_ptr<AsyncMutex> mutex) : _mutex(std::move(mutex)), _inner(_mutex.get()) {}
+        bool await_ready() const noexcept { return false; }
+        bool await_suspend(std::coroutine_handle<> waiter) { return _inner.await_suspend(waiter); }
+        Guard await_resume() noexcept { return Guard(_mutex, _inner.await_resume()); }
+
+    private:
+        std::shared_ptr<AsyncMutex> _mutex;
+        AsyncMutex::Acquire _inner;
+    };
+
+    KeyedAsyncMutex() = default;
+    KeyedAsyncMutex(const KeyedAsyncMutex&) = delete;
+    KeyedAsyncMutex& operator=(const KeyedAsyncMutex&) = delete;
+
+    Acquire lock(const QString& key) { return Acquire(entry(key)); }
+    AsyncMutex& forKey(const QString& key) { return *entry(key); }
+    // Keys whose mutex is held, waited for, or was handed out and not locked yet.
+    int size() const { return int(_table->size()); }
 
 private:
-    QHash<QString, std::shared_ptr<AsyncMutex>> _locks;
+    using Table = QHash<QString, std::shared_ptr<AsyncMutex>>;
+    std::shared_ptr<AsyncMutex> entry(const QString& key);
+
+    std::shared_ptr<Table> _table = std::make_shared<Table>();
 };
 
 } // namespace zn

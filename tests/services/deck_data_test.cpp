@@ -1,4 +1,4 @@
-#include "services/deck_data.h"
+#include "services/notes/deck_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "services/completion.h"
-#include "services/note_file_store.h"
+#include "utils/completion.h"
+#include "services/notes/note_file_store.h"
 
 #include <QFile>
 #include <QHash>
@@ -22,7 +22,7 @@ public:
 
     bool unlocked = true;
     bool failWrites = false;
-    CompletionPtr gate; // when set, writes wait for it before they land
+    CompletionPtr gate; // when set, file and index writes wait for it before they land
     QHash<QString, QString> files;          // note id → envelope text
     QHash<QString, QString> noteKeys;       // note id → key name (a record exists)
     QSet<QString> notePasswords;
@@ -124,8 +124,11 @@ public:
     }
     QCoro::Task<void> updateIndexMeta(const QString& noteId, const NoteIndexFields& fields) override
     {
+        if (gate) {
+            CompletionPtr g = gate;
+            co_await g->wait();
+        }
         index.insert(noteId, fields);
-        co_return;
     }
     QCoro::Task<QStringList> listAttachmentNames(const QString&) override { co_return QStringList{"a.png", "b.pdf"}; }
     QCoro::Task<QString> saveAttachment(const QByteArray&, const QString& noteId, const QString& name) override

@@ -1,5 +1,5 @@
 #include "in_memory_note_file_store.h"
-#include "services/note_service.h"
+#include "services/notes/note_service.h"
 #include "support/test_support.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,8 @@
 #include "in_memory_note_file_store.h"
-#include "services/note_service.h"
+#include "services/notes/note_service.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
@@ -52,6 +53,12 @@ struct Fixture {
         return d ? (*d)["doc"]["blocks"]["b1"]["text"].get<std::string>() : "<none>";
     }
 };
+
+QCoro::Task<bool> keepAfter(CompletionPtr gate)
+{
+    co_await gate->wait();
+    co_return true;
+}
 
 } // namespace
 
@@ -373,18 +380,37 @@ TEST(NoteServiceMeta, SaveNoteStampsOnlyChangedEntriesAndRefusesMaskedOnes)
     Fixture f;
     NoteEntry e("/v/notes/n1.md.enc", NoteMeta("T"), {});
     e.dirty = true;
-    EXPECT_TRUE(runTask(f.service->saveNote(e)));
+    auto saved = runTask(f.service->saveNote(e));
+    ASSERT_TRUE(saved);
+    e = *saved;
     EXPECT_EQ(e.meta.updatedMs, f.clock.nowMs());
     EXPECT_EQ(e.meta.createdMs, f.clock.nowMs());
     EXPECT_FALSE(e.dirty);
     EXPECT_EQ(f.store.index.value("n1").title, "T");
     const auto stamped = e.meta.updatedMs;
     f.clock.advance(1000);
-    runTask(f.service->saveNote(e));
-    EXPECT_EQ(e.meta.updatedMs, stamped);
+    saved = runTask(f.service->saveNote(e));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->meta.updatedMs, stamped);
     NoteEntry masked("/v/notes/n2.md.enc", NoteMeta("M"), "(Encrypted)", std::nullopt, true);
     EXPECT_FALSE(runTask(f.service->saveNote(masked)));
     EXPECT_FALSE(f.store.index.contains("n2"));
+}
+
+TEST(NoteServiceMeta, SaveNoteOutlivesTheCallersEntry)
+{
+    Fixture f;
+    f.store.gate = std::make_shared<Completion>();
+    auto entry = std::make_unique<NoteEntry>("/v/notes/n1.md.enc", NoteMeta("T"), QString());
+    entry->dirty = true;
+    auto save = f.service->saveNote(*entry);
+    entry.reset(); // the caller's copy goes while the index write is held
+    std::exchange(f.store.gate, nullptr)->complete();
+    auto saved = runTask(std::move(save));
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->dirty);
+    EXPECT_EQ(saved->meta.updatedMs, f.clock.nowMs());
+    EXPECT_EQ(f.store.index.value("n1").title, "T");
 }
 
 TEST(NoteServiceMeta, DeckDataIsPatchedAndPicturesListed)
@@ -396,4 +422,73 @@ TEST(NoteServiceMeta, DeckDataIsPatchedAndPicturesListed)
     EXPECT_EQ(runTask(f.service->listDeckAttachments("n1")), QStringList{"a.png"});
     f.store.replaceFromOutside("n2", ordered_json::parse(R"({"doc":{"blocks":{}}})"));
     EXPECT_FALSE(runTask(f.service->updateDeckData({}, "n2")));
+}
+
+TEST(NoteServiceMeta, DeckUpdateWaitsForAFlushInFlightAndKeepsItsEdit)
+{
+    Fixture f;
+    const auto deckDoc = [](const std::string& text) {
+        return ordered_json{{"root", {"b1", "d"}},
+                            {"blocks", {{"b1", {{"type", "p"}, {"text", text}}}, {"d", {{"type", "deck"}}}}}};
+    };
+    f.store.replaceFromOutside("n1", {{"meta", {{"updated_at", 1}}}, {"doc", deckDoc("disk")}});
+    f.store.gate = std::make_shared<Completion>();
+    f.service->savePrimaryJsonDebounced(std::nullopt, deckDoc("v1"), Fixture::entry(), "n1");
+    f.clock.advance(800); // v1's write holds the note at the gate
+    f.service->savePrimaryJsonDebounced(std::nullopt, deckDoc("v2"), Fixture::entry(), "n1");
+    auto flush = f.service->flushPrimaryJson("n1"); // waits for v1
+    auto deck = f.service->updateDeckData({{"slides", 3}}, "n1");
+    std::exchange(f.store.gate, nullptr)->complete();
+    EXPECT_TRUE(runTask(std::move(flush)));
+    EXPECT_TRUE(runTask(std::move(deck)));
+    const auto stored = *f.store.stored("n1");
+    EXPECT_EQ(stored["doc"]["blocks"]["b1"]["text"], "v2");
+    EXPECT_EQ(stored["doc"]["blocks"]["d"]["content"]["deck_data"]["slides"], 3);
+}
+
+// Work nobody awaits (a timer's flush, a displaced version's conflict copy, a debounced
+// draft) may still be running when the vault closes and the service goes.
+TEST(NoteServiceLifetime, WorkStillRunningWhenTheServiceGoesStopsQuietly)
+{
+    {
+        Fixture f;
+        auto gate = std::make_shared<Completion>();
+        f.store.gate = gate;
+        f.hand("a");
+        f.clock.advance(800); // the timer's flush waits in the store
+        f.service.reset();
+        f.store.gate = nullptr;
+        gate->complete();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.storedText(), "a");
+    }
+    {
+        ManualClock clock;
+        QTemporaryDir drafts;
+        auto store = std::make_unique<test::InMemoryNoteFileStore>();
+        NoteService::Deps deps;
+        deps.store = store.get();
+        deps.clock = &clock;
+        deps.timers = &clock;
+        deps.draftRoot = drafts.path();
+        auto service = std::make_unique<NoteService>(deps);
+        auto sink = std::make_shared<Completion>();
+        service->onStalePendingArtifact = [sink](const QString&, const ordered_json&, const QString&) {
+            return keepAfter(sink);
+        };
+        QStringList losses;
+        service->onStalePendingLoss = [&](const QString&, const QString& reason) { losses << reason; };
+        service->savePrimaryJsonDebounced(1, Fixture::doc("a"), Fixture::entry(), "n1");
+        service->savePrimaryJsonDebounced(2, Fixture::doc("b"), Fixture::entry(), "n1"); // displaces "a"
+        // A draft still waiting for its timer is written when the service goes.
+        auto draft = service->saveDraftPayloadJson(Fixture::entry(), R"({"n":1})", true);
+        const QString draftPath = QDir(drafts.path()).filePath(service->draftKeyForNote(Fixture::entry()) + ".draft.json.enc");
+        service.reset();
+        store.reset();
+        sink->complete();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(losses.isEmpty());
+        ASSERT_TRUE(QFile::exists(draftPath));
+        runTask(std::move(draft));
+    }
 }

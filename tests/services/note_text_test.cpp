@@ -1,4 +1,4 @@
-#include "services/note_text.h"
+#include "services/notes/note_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ using namespace zn;
 
 TEST(NoteText, NoHeaderOrUnclosedHeaderKeepsWholeText)
 {
-    for (const QString text : {QString("just text"), QString("---\ntitle: x\nno close")}) {
+    for (const QString& text : {QString("just text"), QString("---\ntitle: x\nno close")}) {
         const auto e = parseNote("a.md", text, 1);
         EXPECT_EQ(e.title(), "Untitled");
         EXPECT_EQ(e.meta.kind, NoteKind::note);

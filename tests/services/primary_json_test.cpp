@@ -1,4 +1,4 @@
-#include "services/primary_json.h"
+#include "services/notes/primary_json.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +68,15 @@ TEST(PrimaryJson, TagsFromLegacyListOrV2)
     pj = buildV2PrimaryJson({}, entryWith(m), "n1", 500);
     EXPECT_EQ(pj["tags"]["styles"], ordered_json::object());
     EXPECT_EQ(pj["tags"]["assignments"][0]["tag_id"], "x");
+}
+
+TEST(PrimaryJson, TagTimesOutOfRangeAreSkipped)
+{
+    // A synced file may carry any number; casting 1e300 to an integer is undefined.
+    const auto pj = ordered_json::parse(
+        R"({"tags":{"assignments":[{"tag_id":"a","created_at":1e300},{"tag_id":"b","created_at":-1e300},)"
+        R"({"tag_id":"c","created_at":12.9},{"tag_id":"d","created_at":"7"},{"tag_id":"e","created_at":18446744073709551615}]}})");
+    EXPECT_EQ(parseTagCreatedAt(pj), (TagCreatedAtMap{{"c", 12}}));
 }
 
 TEST(PrimaryJson, CanonicalFormDropsEmptyContainersOutsideArrays)

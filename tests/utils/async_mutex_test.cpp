@@ -2,6 +2,7 @@
 
 #include "support/test_support.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
@@ -52,32 +53,82 @@ TEST(AsyncMutex, WaitersRunOneAtATimeInArrivalOrder)
     EXPECT_FALSE(mutex.isLocked());
 }
 
+namespace {
+
+QCoro::Task<void> criticalKeyed(KeyedAsyncMutex& locks, QString key, QStringList& log, QString name, int holdMs)
+{
+    auto acquire = locks.lock(key);
+    KeyedAsyncMutex::Guard guard = co_await acquire;
+    log.append(name + QStringLiteral("+"));
+    auto wait = pause(holdMs);
+    co_await wait;
+    log.append(name + QStringLiteral("-"));
+}
+
+} // namespace
+
 TEST(AsyncMutex, ReleasedOnExceptionAndKeysAreIndependent)
 {
     KeyedAsyncMutex locks;
-    AsyncMutex& first = locks.forKey(QStringLiteral("n1"));
-    EXPECT_EQ(&first, &locks.forKey(QStringLiteral("n1")));
-    EXPECT_NE(&first, &locks.forKey(QStringLiteral("n2")));
-
-    auto failing = [](AsyncMutex& m) -> QCoro::Task<bool> {
+    auto failing = [](KeyedAsyncMutex& m) -> QCoro::Task<bool> {
         try {
-            auto acquire = m.lock();
-            AsyncMutex::Guard guard = co_await acquire;
+            auto acquire = m.lock(QStringLiteral("n1"));
+            KeyedAsyncMutex::Guard guard = co_await acquire;
             throw std::runtime_error("boom");
         } catch (const std::runtime_error&) {
         }
         co_return true;
     };
-    EXPECT_TRUE(test::runTask(failing(first)));
-    EXPECT_FALSE(first.isLocked());
+    auto fail = failing(locks);
+    EXPECT_TRUE(test::runTask(std::move(fail)));
+    EXPECT_EQ(locks.size(), 0); // released, so nothing is left of the key
 
-    // A held key does not hold up another key.
+    // One key is one lock; a held key does not hold up another key.
     QStringList log;
-    auto holder = critical(first, log, QStringLiteral("x"), 30);
-    auto other = critical(locks.forKey(QStringLiteral("n2")), log, QStringLiteral("y"), 1);
     std::vector<QCoro::Task<void>> tasks;
-    tasks.push_back(std::move(holder));
-    tasks.push_back(std::move(other));
+    tasks.push_back(criticalKeyed(locks, QStringLiteral("n1"), log, QStringLiteral("x"), 30));
+    tasks.push_back(criticalKeyed(locks, QStringLiteral("n2"), log, QStringLiteral("y"), 1));
+    tasks.push_back(criticalKeyed(locks, QStringLiteral("n1"), log, QStringLiteral("z"), 1));
     test::runTask(runAll(std::move(tasks)));
-    EXPECT_EQ(log, (QStringList{"x+", "y+", "y-", "x-"}));
+    EXPECT_EQ(log, (QStringList{"x+", "y+", "y-", "x-", "z+", "z-"}));
+}
+
+TEST(AsyncMutex, KeyedWaitersKeepArrivalOrderAndIdleKeysAreDropped)
+{
+    KeyedAsyncMutex locks;
+    QStringList log;
+    std::vector<QCoro::Task<void>> tasks;
+    for (int i = 0; i < 50; ++i)
+        tasks.push_back(criticalKeyed(locks, QStringLiteral("note%1").arg(i), log, QStringLiteral("k%1").arg(i), 0));
+    tasks.push_back(criticalKeyed(locks, QStringLiteral("n"), log, QStringLiteral("a"), 20));
+    tasks.push_back(criticalKeyed(locks, QStringLiteral("n"), log, QStringLiteral("b"), 0));
+    tasks.push_back(criticalKeyed(locks, QStringLiteral("n"), log, QStringLiteral("c"), 0));
+    EXPECT_EQ(locks.size(), 51); // held or waited for
+    test::runTask(runAll(std::move(tasks)));
+    const QStringList order = log.filter(QRegularExpression(QStringLiteral("^[abc]")));
+    EXPECT_EQ(order, (QStringList{"a+", "a-", "b+", "b-", "c+", "c-"}));
+    EXPECT_EQ(locks.size(), 0);
+
+    // A bare mutex from forKey leaves the map once it was locked and released.
+    {
+        auto acquire = locks.forKey(QStringLiteral("h")).lock();
+        auto take = [](AsyncMutex::Acquire a) -> QCoro::Task<void> {
+            AsyncMutex::Guard guard = co_await a;
+        };
+        auto t = take(acquire);
+        test::runTask(std::move(t));
+    }
+    EXPECT_EQ(locks.size(), 0);
+}
+
+TEST(AsyncMutex, KeyedGuardsAndWaitersMayOutliveTheMap)
+{
+    auto locks = std::make_unique<KeyedAsyncMutex>();
+    QStringList log;
+    std::vector<QCoro::Task<void>> tasks;
+    tasks.push_back(criticalKeyed(*locks, QStringLiteral("n"), log, QStringLiteral("a"), 10));
+    tasks.push_back(criticalKeyed(*locks, QStringLiteral("n"), log, QStringLiteral("b"), 0));
+    locks.reset(); // the owner goes while one holds the lock and one waits
+    test::runTask(runAll(std::move(tasks)));
+    EXPECT_EQ(log, (QStringList{"a+", "a-", "b+", "b-"}));
 }

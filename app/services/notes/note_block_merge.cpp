@@ -1,4 +1,4 @@
-#include "services/note_block_merge.h"
+#include "services/notes/note_block_merge.h"
 
 #include "core/sync/block_level_merge.h"
 

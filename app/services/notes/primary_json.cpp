@@ -1,9 +1,10 @@
-#include "services/primary_json.h"
+#include "services/notes/primary_json.h"
 
 #include "models/json_read.h"
+#include "utils/json_number.h"
+#include "utils/sha256.h"
 #include "utils/utf16_order.h"
 
-#include <QCryptographicHash>
 #include <algorithm>
 
 namespace zn {
@@ -12,12 +13,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-QString sha256Hex(const std::string& bytes)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
-            .toHex());
-}
+QString sha256HexOf(const std::string& bytes) { return sha256Hex(QByteArrayView(bytes.data(), qsizetype(bytes.size()))); }
 
 std::string compact(const ordered_json& value)
 {
@@ -175,9 +171,9 @@ ordered_json canonicalizeJson(const ordered_json& value)
     return value;
 }
 
-QString compactJsonSha256(const ordered_json& value) { return sha256Hex(compact(value)); }
+QString compactJsonSha256(const ordered_json& value) { return sha256HexOf(compact(value)); }
 
-QString canonHashOf(const ordered_json& document) { return sha256Hex(compact(canonicalizeJson(document))); }
+QString canonHashOf(const ordered_json& document) { return sha256HexOf(compact(canonicalizeJson(document))); }
 
 QStringList diffPaths(const ordered_json& a, const ordered_json& b)
 {
@@ -292,10 +288,12 @@ TagCreatedAtMap parseTagCreatedAt(const ordered_json& primaryJson)
             continue;
         auto id = a.find("tag_id");
         auto created = a.find("created_at");
-        if (id == a.end() || !id->is_string() || created == a.end() || !created->is_number())
+        if (id == a.end() || !id->is_string() || created == a.end())
             continue;
-        out.insert(json::qs(id->get<std::string>()),
-                   created->is_number_integer() ? created->get<qint64>() : qint64(created->get<double>()));
+        const std::optional<qint64> createdAt = jsonWholeNumber(*created);
+        if (!createdAt)
+            continue;
+        out.insert(json::qs(id->get<std::string>()), *createdAt);
     }
     return out;
 }
@@ -310,7 +308,7 @@ QString primaryJsonWriteSignature(const ordered_json& doc, const NoteMeta& m)
           << decorationSignature(m.decorations) << numberText(m.pageZoom) << textOrNull(m.pageInkBlobId)
           << anchorSignature(m.pageInkAnchors)
           << (m.pageInkLayoutWidth ? numberText(*m.pageInkLayoutWidth) : QStringLiteral("null"));
-    return sha256Hex(compact(doc)) + parts.join(u'|');
+    return sha256HexOf(compact(doc)) + parts.join(u'|');
 }
 
 int primaryJsonRootLength(const ordered_json& document)

@@ -1,6 +1,7 @@
-#include "services/note_text.h"
+#include "services/notes/note_text.h"
 
 #include "models/json_read.h"
+#include "utils/log_categories.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -58,6 +59,7 @@ QStringList plainTagList(const QString& value)
                 return out;
             }
         } catch (const std::exception&) {
+            qCDebug(lcNotes) << "front matter list is not JSON, read as a comma list";
         }
     }
     QString v = value;
@@ -82,7 +84,7 @@ NoteTags migrateFromV1Tags(const QStringList& names, qint64 createdMs)
         const bool dup = std::any_of(tags.assignments.begin(), tags.assignments.end(),
                                      [&](const TagAssignment& a) { return a.tagId == id; });
         if (dup) {
-            qDebug().noquote() << "[Migration] Skip duplicate tag: " + name;
+            qCDebug(lcNotes) << "tag migration: skipped a duplicate tag";
             continue;
         }
         TagAssignment a;
@@ -118,9 +120,10 @@ NoteEntry parseNote(const QString& filePath, const QString& text, qint64 nowMs)
                     continue;
                 try {
                     meta.tagsV2 = NoteTags::fromJson(ordered_json::parse(json::u8(value)));
-                } catch (const std::exception& e) {
+                } catch (const std::exception&) {
                     meta.tagsV2.reset();
-                    qDebug().noquote() << "[Tags] Failed to parse tags_v2: " + QString::fromUtf8(e.what());
+                    // Not the parse error's text: it quotes note content.
+                    qCWarning(lcNotes) << "tags_v2 does not parse, the tags stay as listed";
                 }
             } else if (key == QLatin1String("tags") || key == QLatin1String("~tags")) {
                 plainTags = plainTagList(value);
@@ -137,6 +140,7 @@ NoteEntry parseNote(const QString& filePath, const QString& text, qint64 nowMs)
                                 meta.aliases.append(a);
                         }
                 } catch (const std::exception&) {
+                    qCDebug(lcNotes) << "front matter aliases are not JSON, none kept";
                 }
             } else if (key == QLatin1String("kind")) {
                 meta.kind = migrateKind(value.toLower());
@@ -191,6 +195,7 @@ NoteEntry parseNote(const QString& filePath, const QString& text, qint64 nowMs)
                     if (obj.is_object())
                         meta.styleOverride = NoteStyleOverride::fromJson(obj);
                 } catch (const std::exception&) {
+                    qCDebug(lcNotes) << "front matter style_override is not JSON, ignored";
                 }
             }
         }
@@ -198,7 +203,7 @@ NoteEntry parseNote(const QString& filePath, const QString& text, qint64 nowMs)
     meta.tags = plainTags;
     if (!meta.tagsV2 && !plainTags.isEmpty()) {
         meta.tagsV2 = migrateFromV1Tags(plainTags, meta.updatedMs.value_or(nowMs));
-        qDebug().noquote() << QStringLiteral("[Tags] Migrated %1 v1 tags to v2").arg(plainTags.size());
+        qCDebug(lcNotes) << "tag migration: moved" << plainTags.size() << "tags to tags_v2";
     }
     return NoteEntry(filePath, meta, split.body);
 }

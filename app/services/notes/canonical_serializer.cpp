@@ -1,4 +1,4 @@
-#include "services/canonical_serializer.h"
+#include "services/notes/canonical_serializer.h"
 
 #include "services/vault_crypto.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "services/note_file_store.h"
+#include "services/notes/note_file_store.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
