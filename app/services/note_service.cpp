@@ -1,7 +1,7 @@
 #include "services/note_service.h"
 
 #include "core/sync/block_level_merge.h"
-#include "core/vault_paths.h"
+#include "services/vault/vault_paths.h"
 #include "l10n/s.h"
 #include "models/json_read.h"
 #include "services/deck_data.h"
