@@ -7,11 +7,11 @@
 //   The bare side of notes and attachments: the same envelope written with a plain
 //   temporary file, fsync and rename, read back and decrypted, with no repository around it.
 #include "core/in_memory_credential_store.h"
-#include "core/vault_keychain.h"
-#include "services/encrypted_repo.h"
-#include "services/file_service.h"
-#include "services/notes_package_import_engine.h"
-#include "services/vault_crypto.h"
+#include "services/vault/vault_keychain.h"
+#include "services/vault/encrypted_repo.h"
+#include "services/vault/file_service.h"
+#include "services/vault/notes_package_import_engine.h"
+#include "services/vault/vault_crypto.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>

@@ -2,7 +2,7 @@
 
 #include "config/settings_service.h"
 #include "core/distribution_channel.h"
-#include "core/vault_paths.h"
+#include "services/vault/vault_paths.h"
 #include "models/json_read.h"
 
 #include <QLocale>

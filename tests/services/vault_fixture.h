@@ -2,9 +2,9 @@
 // An unlocked vault in a temporary folder, with helpers to run repository tasks and to
 // read the error code they fail with.
 #include "core/in_memory_credential_store.h"
-#include "core/vault_keychain.h"
-#include "services/encrypted_repo.h"
-#include "services/file_service.h"
+#include "services/vault/vault_keychain.h"
+#include "services/vault/encrypted_repo.h"
+#include "services/vault/file_service.h"
 #include "support/test_support.h"
 
 #include <QDir>

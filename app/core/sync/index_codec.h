@@ -1,5 +1,5 @@
 #pragma once
-#include "services/vault_error.h"
+#include "core/vault_error.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "services/notes/canonical_serializer.h"
 
-#include "services/vault_crypto.h"
+#include "services/vault/vault_crypto.h"
 
 #include <algorithm>
 #include <charconv>

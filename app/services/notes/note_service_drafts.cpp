@@ -1,6 +1,6 @@
 #include "services/notes/note_service.h"
 
-#include "core/vault_paths.h"
+#include "services/vault/vault_paths.h"
 #include "models/json_read.h"
 #include "services/notes/note_service_internal.h"
 #include "services/notes/note_text.h"
