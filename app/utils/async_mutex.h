@@ -15,7 +15,7 @@ namespace zn {
 // never inside the releasing call, so a release can not run a waiter's code in place.
 // The mutex must outlive every guard and waiter. One thread only.
 //
-//     auto acquire = mutex.lock();        // a named awaitable (GCC 12, see utils/worker.h)
+//     auto acquire = mutex.lock();
 //     AsyncMutex::Guard guard = co_await acquire;
 class AsyncMutex {
 public:

@@ -13,9 +13,10 @@ namespace zn {
 // blocking the caller's event loop. An exception thrown by the function is carried
 // back and rethrown in the awaiting coroutine (QtConcurrent alone would swallow it).
 //
-// GCC 12 destroys temporaries of a co_await expression twice (arguments passed by
-// value, lambdas, temporary strings). Vault code therefore makes the awaited task in a
-// statement of its own and awaits the named task: `auto t = f(x); co_await t;`.
+// GCC 12 destroys the captures of a lambda twice when the lambda is a temporary inside a
+// co_await expression (a double free). So the task is made in a statement of its own and
+// the named task awaited: `auto t = runOnWorker([x] { ... }); co_await t;`. scripts/tidy
+// refuses a lambda inside a co_await expression.
 template <typename F>
 QCoro::Task<std::invoke_result_t<F>> runOnWorker(F fn)
 {
