@@ -54,7 +54,7 @@ DocumentView::DocumentView(Editor& editor, QWidget* parent)
     });
     _autoScrollTimer.setInterval(16);
     connect(&_autoScrollTimer, &QTimer::timeout, this, [this] { onAutoScroll(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    _focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         const bool embedded = now && now != this && viewport()->isAncestorOf(now);
         if (embedded != _embeddedFocus) {
             _embeddedFocus = embedded;
@@ -70,6 +70,11 @@ DocumentView::DocumentView(Editor& editor, QWidget* parent)
 
 DocumentView::~DocumentView()
 {
+    // ~QWidget moves the focus away and the application announces it; by then this is no
+    // longer a DocumentView, so nothing may call back into it from here on.
+    disconnect(_focusConnection);
+    _blinkTimer.stop();
+    _autoScrollTimer.stop();
     document().removeListener(_docListener);
     composer().removeSelectionListener(_selectionListener);
     _blocks.clear(); // components delete their widgets while the viewport still exists
