@@ -1,6 +1,7 @@
 #include "widgets/rich_doc_editor/document_view.h"
 
 #include "core/editor/default_edit_commands.h"
+#include "utils/log_categories.h"
 #include "widgets/rich_doc_editor/block_components.h"
 
 #include <QApplication>
@@ -433,7 +434,7 @@ void DocumentView::onDocumentChanged(const DocumentChangeLog& log)
             change);
     }
     if (int(_blocks.size()) != document().nodeCount()) {
-        qDebug().noquote() << "[DocumentView] layout out of step with the document; rebuilding";
+        qCWarning(lcEditor) << "layout out of step with the document; rebuilding";
         rebuildBlocks();
         return;
     }
@@ -969,7 +970,7 @@ void DocumentView::applyImeDeltas(const std::vector<TextEditingDelta>& deltas)
     try {
         _imeClient.updateEditingValueWithDeltas(deltas);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[DocumentView] input-method deltas not applied:" << e.what();
+        qCWarning(lcEditor) << "input-method deltas not applied:" << e.what();
     }
 }
 
