@@ -4,12 +4,11 @@
 #include "core/distribution_channel.h"
 #include "services/vault/vault_paths.h"
 #include "models/json_read.h"
+#include "utils/json_number.h"
 
 #include <QLocale>
 #include <QSet>
 
-#include <cmath>
-#include <limits>
 #include <variant>
 
 namespace zn {
@@ -76,21 +75,12 @@ struct Field {
 
 qint64 toWhole(const Json& v, const char* key)
 {
-    if (v.is_number_integer() && !v.is_number_unsigned())
-        return v.get<qint64>();
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            typeError(key, "a whole number in range");
-        return static_cast<qint64>(u);
-    }
-    if (v.is_number_float()) {
-        const double d = std::trunc(v.get<double>());
-        if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18)
-            typeError(key, "a whole number in range");
-        return static_cast<qint64>(d);
-    }
-    typeError(key, "a number");
+    if (!v.is_number())
+        typeError(key, "a number");
+    const std::optional<qint64> whole = jsonWholeNumber(v);
+    if (!whole)
+        typeError(key, "a whole number in range");
+    return *whole;
 }
 
 QString printed(const Json& v)

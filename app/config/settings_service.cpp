@@ -4,6 +4,8 @@
 #include "l10n/s.h"
 #include "models/json_read.h"
 #include "utils/app_paths.h"
+#include "utils/atomic_file.h"
+#include "utils/log_categories.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -14,10 +16,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zn {
 namespace {
@@ -81,54 +81,6 @@ ReadResult readFile(const QString& path)
     r.state = ReadState::ok;
     r.root = std::move(root);
     return r;
-}
-
-bool writeAll(int fd, const QByteArray& data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// Temporary sibling, owner-only, flushed to disk, renamed over the file. The old file stays
-// whole until the rename, which replaces it in one step.
-bool writeAtomically(const QString& path, const QString& tmp, const QByteArray& data, QString* error)
-{
-    const QByteArray tmpName = QFile::encodeName(tmp);
-    ::unlink(tmpName.constData());
-    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        *error = sysError("open temporary file");
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    if (!ok)
-        *error = sysError("write temporary file");
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        *error = sysError("close temporary file");
-    }
-    if (ok && ::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
-        ok = false;
-        *error = sysError("replace settings file");
-    }
-    if (!ok) {
-        ::unlink(tmpName.constData());
-        return false;
-    }
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
 }
 
 QString base36(quint32 n)
@@ -227,7 +179,11 @@ struct SettingsService::Shared {
         }
         sweepStaleTmpOnce(file);
         const std::string text = r.root.dump();
-        out.written = writeAtomically(file, file + tmpSuffix, QByteArray::fromStdString(text), &out.error);
+        AtomicWriteOptions options;
+        options.tmpPath = file + tmpSuffix; // the sweep above knows this prefix
+        options.mode = 0600;
+        out.error = writeFileAtomically(file, QByteArrayView(text.data(), qsizetype(text.size())), options);
+        out.written = out.error.isEmpty();
         return out;
     }
 
@@ -286,7 +242,7 @@ QCoro::Task<std::optional<AppSettings>> SettingsService::loadApp()
         const auto it = root.find("app");
         s = AppSettings::fromJson(it == root.end() ? Json() : *it);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[SettingsService] app settings not readable:" << e.what();
+        qCWarning(lcSettings) << "app settings not readable:" << e.what();
         co_return std::nullopt;
     }
     refreshCache(*s);
@@ -298,7 +254,7 @@ std::optional<SettingsService::Json> SettingsService::section(const Json& root, 
     try {
         return sectionOrEmpty(root, key);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[SettingsService] section not readable:" << e.what();
+        qCWarning(lcSettings) << "settings section not readable:" << e.what();
         return std::nullopt;
     }
 }
@@ -338,12 +294,12 @@ QCoro::Task<bool> SettingsService::updateRoot(std::function<void(Json& root)> ch
         co_return false; // the service is gone: nobody is left to tell
     if (!out.keptAsideAs.isEmpty()) {
         const QString name = QFileInfo(out.keptAsideAs).fileName();
-        qDebug().noquote() << "[SettingsService] damaged settings file kept as" << name;
+        qCWarning(lcSettings).noquote() << "damaged settings file kept as" << name;
         Q_EMIT persistFailed(S::tr(QStringLiteral("The settings file was damaged. It was kept as \"%1\" and new settings were started.").arg(name),
                                    QStringLiteral("设置文件已损坏，已保留为“%1”，并已开始使用新的设置。").arg(name)));
     }
     if (!out.written) {
-        qDebug().noquote() << QStringLiteral("[SettingsService] 设置未写入磁盘：") + out.error;
+        qCWarning(lcSettings).noquote() << "settings not written to disk:" << out.error;
         Q_EMIT persistFailed(S::tr(QStringLiteral("Settings couldn't be written to disk — this change will be lost after a restart."),
                                    QStringLiteral("设置未能写入磁盘，本次更改重启后会丢失")));
     }
@@ -446,7 +402,7 @@ QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecr
                 if (back.ok() && back.value == plain) {
                     confirmed.insert(QLatin1String(slot.fileKey), plain);
                     ++result.moved;
-                    qDebug().noquote() << "[SettingsService] moved" << slot.account << "from the settings file to the keyring";
+                    qCInfo(lcSettings) << "moved" << slot.account << "from the settings file to the keyring";
                     continue;
                 }
                 why = back.message;

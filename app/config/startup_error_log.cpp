@@ -2,10 +2,12 @@
 
 #include "core/diagnostic_log.h"
 #include "utils/app_paths.h"
+#include "utils/log_categories.h"
 
 #include <QFile>
 #include <QMutex>
 
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,8 +67,11 @@ void StartupErrorLog::record(const QString& error, const QString& stackTrace)
         appendAll(fd, entry);
         ::fsync(fd);
         ::close(fd);
+    } catch (const std::exception& e) {
+        // Nothing may escape from the last-resort log; a warning is all that is left.
+        qCWarning(lcApp) << "start-up error log not written:" << e.what();
     } catch (...) {
-        // Nothing may escape from the last-resort log.
+        qCWarning(lcApp) << "start-up error log not written: unknown error";
     }
 }
 

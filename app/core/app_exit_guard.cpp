@@ -1,5 +1,9 @@
 #include "core/app_exit_guard.h"
 
+#include "utils/log_categories.h"
+
+#include <exception>
+
 namespace zn {
 
 AppExitGuard::AppExitGuard(Operations ops)
@@ -60,7 +64,11 @@ QCoro::Task<ExitDecision> AppExitGuard::onExitRequested()
     try {
         QCoro::Task<bool> confirming = _ops.confirm();
         confirmed = co_await confirming;
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "exit confirmation failed; exiting:" << e.what();
+        confirmed = true;
     } catch (...) {
+        qCWarning(lcApp) << "exit confirmation failed; exiting";
         confirmed = true;
     }
     if (!confirmed)

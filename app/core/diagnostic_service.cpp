@@ -2,8 +2,8 @@
 
 #include "config/kx_config.h"
 #include "core/diagnostic_log.h"
+#include "utils/sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -131,7 +131,7 @@ QCoro::Task<nlohmann::ordered_json> DiagnosticService::collectVaultMeta(QString 
 {
     nlohmann::ordered_json j;
     j["isEncrypted"] = true;
-    j["vaultPathHash"] = QCryptographicHash::hash(vaultDir.toUtf8(), QCryptographicHash::Sha256).toHex().toStdString();
+    j["vaultPathHash"] = sha256HexOfText(vaultDir).toStdString();
     std::exception_ptr failure;
     try {
         if (!_sources.noteCount)

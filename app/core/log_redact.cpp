@@ -1,14 +1,14 @@
 #include "core/log_redact.h"
 
-#include <QCryptographicHash>
+#include "utils/sha256.h"
+
 #include <QUrl>
 
 namespace zn {
 
 QString logFingerprint(const QString& text)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    return sha256HexOfText(text).left(8);
 }
 
 QString redactSecret(const QString& value)

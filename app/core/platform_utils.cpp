@@ -1,5 +1,7 @@
 #include "core/platform_utils.h"
 
+#include "utils/log_categories.h"
+
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
@@ -59,11 +61,11 @@ QCoro::Task<void> safeLaunchUrl(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
     if (!isLaunchableUrl(url)) {
-        qDebug() << "[Launch] refused address with scheme" << url.scheme();
+        qCWarning(lcApp) << "refused to open an address with scheme" << url.scheme();
         co_return;
     }
     if (!QDesktopServices::openUrl(url))
-        qDebug() << "[Launch] the desktop could not open the address";
+        qCWarning(lcApp) << "the desktop could not open the address";
     co_return;
 }
 

@@ -1,5 +1,7 @@
 #include "l10n/s.h"
 
+#include "utils/log_categories.h"
+
 #include <QDebug>
 #include <QLocale>
 #include <QObject>
@@ -45,9 +47,8 @@ void S::init(const QObject* context)
         bind(std::move(found));
         return;
     }
-    qDebug().noquote() << QStringLiteral("【严重错误】S.init 失败：当前上下文没有语言资源");
-    qDebug().noquote() << QStringLiteral("  context locale: ") + QLocale().name();
-    qDebug().noquote() << QStringLiteral("  请检查根视图的语言解析回调（locale resolution）是否已安装");
+    // The root view installs the localizations before any view asks for texts.
+    qCCritical(lcApp).noquote() << "no localizations for this context; locale" << QLocale().name();
 }
 
 void S::setLanguage(const QString& languageCode)

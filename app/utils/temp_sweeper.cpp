@@ -1,5 +1,6 @@
 #include "utils/temp_sweeper.h"
 
+#include "utils/log_categories.h"
 #include "utils/private_temp_dir.h"
 
 #include <QDebug>
@@ -66,18 +67,19 @@ void purge(const QString& tempDir, const QSet<QString>& keep)
     if (::lstat(QFile::encodeName(target).constData(), &st) != 0)
         return; // nothing to sweep
     if (keep.isEmpty() || !S_ISDIR(st.st_mode)) {
-        if (!removePath(target))
-            qDebug().noquote() << "[TempSweeper] purge" << QStringLiteral("\"%1\"").arg(QLatin1String(kExportFolderName))
-                               << "failed:" << QString::fromLocal8Bit(std::strerror(errno));
+        if (!removePath(target)) {
+            const int err = errno;
+            qCWarning(lcDiag).noquote() << "purge of" << kExportFolderName << "failed:" << std::strerror(err);
+        }
         return;
     }
     const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
+        const int err = errno;
         if (fd >= 0)
             ::close(fd);
-        qDebug().noquote() << "[TempSweeper] purge" << QStringLiteral("\"%1\"").arg(QLatin1String(kExportFolderName))
-                           << "failed:" << QString::fromLocal8Bit(std::strerror(errno));
+        qCWarning(lcDiag).noquote() << "purge of" << kExportFolderName << "failed:" << std::strerror(err);
         return;
     }
     while (dirent* e = ::readdir(dir)) {
@@ -87,7 +89,7 @@ void purge(const QString& tempDir, const QSet<QString>& keep)
         if (keep.contains(target + QLatin1Char('/') + name))
             continue;
         if (!removeAt(::dirfd(dir), e->d_name))
-            qDebug().noquote() << "[TempSweeper] skip" << QStringLiteral("\"%1\"").arg(name);
+            qCWarning(lcDiag) << "a transient export entry could not be removed; kept";
     }
     ::closedir(dir);
 }
@@ -110,7 +112,7 @@ QCoro::Task<void> sweepAllTransientArtifacts(QSet<QString> keep)
 {
     const QString tempDir = PrivateTempDir::path();
     if (tempDir.isEmpty()) {
-        qDebug() << "[TempSweeper] temp dir sweep failed: no private temp folder";
+        qCWarning(lcDiag) << "temp folder sweep skipped: no private temp folder";
         co_return;
     }
     QCoro::Task<void> task = purgeNamedDir(tempDir, std::move(keep));

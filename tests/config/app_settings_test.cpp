@@ -132,7 +132,10 @@ TEST(AppSettings, ValuesOfTheWrongKindFailTheWholeRead)
              R"({"extraSyncBindings": {}})", R"({"extraSyncBindings": [{"provider": 1}]})",
              R"({"connectionProfiles": [{"id": "a", "kind": "ai", "name": 3}]})",
              R"({"kindCustomizations": {"task": {"displayNameEn": 3}}})", R"({"kindThemes": {"task": {"font_family": 3}}})",
-             R"({"ai": {"agentApiDisabledVaults": "x"}})", R"({"imageCompression": {"enabled": "yes"}})", R"([])"}) {
+             R"({"ai": {"agentApiDisabledVaults": "x"}})", R"({"imageCompression": {"enabled": "yes"}})", R"([])",
+             // Whole numbers past qint64 (a cast would be undefined behaviour).
+             R"({"autoLockMinutes": 1e300})", R"({"autoLockMinutes": 9223372036854775808.0})",
+             R"({"autoLockMinutes": 18446744073709551615})", R"({"inkCanvasRecentColors": [-1e19]})"}) {
         EXPECT_THROW(read(text), JsonTypeError) << text;
     }
 }

@@ -15,21 +15,20 @@ using namespace zn;
 
 namespace {
 
-// Runs `act` on the dialog of type D once it is open over `window`.
+// Runs `act` on the dialog of type D once it is open over `window`. Each poll schedules the
+// next one; nothing holds itself alive, so nothing is left behind once `act` ran.
 template <typename D>
-void whenOpen(QWidget* window, std::function<void(D*)> act)
+void whenOpen(QWidget* window, std::function<void(D*)> act, int delayMs = 0)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [window, act, poll] {
+    QTimer::singleShot(delayMs, [window, act] {
         for (D* dialog : window->findChildren<D*>()) {
             if (dialog->isVisible()) {
                 act(dialog);
                 return;
             }
         }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        whenOpen<D>(window, act, 5);
+    });
 }
 
 void pressEscape(QWidget* w)

@@ -38,6 +38,8 @@ using NodePosition = std::variant<TextNodePosition, UpstreamDownstreamNodePositi
 
 inline bool isTextPosition(const NodePosition& p) { return std::holds_alternative<TextNodePosition>(p); }
 inline const TextNodePosition* asTextPosition(const NodePosition& p) { return std::get_if<TextNodePosition>(&p); }
+// A pointer into a temporary would dangle at the end of the statement.
+const TextNodePosition* asTextPosition(const NodePosition&&) = delete;
 
 // A position in the document: a node id and a position inside that node.
 struct DocumentPosition {

@@ -1,6 +1,7 @@
 #include "widgets/rich_doc_editor/document_view.h"
 
 #include "core/editor/default_edit_commands.h"
+#include "utils/log_categories.h"
 #include "widgets/rich_doc_editor/block_components.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ DocumentView::DocumentView(Editor& editor, QWidget* parent)
     });
     _autoScrollTimer.setInterval(16);
     connect(&_autoScrollTimer, &QTimer::timeout, this, [this] { onAutoScroll(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    _focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         const bool embedded = now && now != this && viewport()->isAncestorOf(now);
         if (embedded != _embeddedFocus) {
             _embeddedFocus = embedded;
@@ -70,6 +71,11 @@ DocumentView::DocumentView(Editor& editor, QWidget* parent)
 
 DocumentView::~DocumentView()
 {
+    // ~QWidget moves the focus away and the application announces it; by then this is no
+    // longer a DocumentView, so nothing may call back into it from here on.
+    disconnect(_focusConnection);
+    _blinkTimer.stop();
+    _autoScrollTimer.stop();
     document().removeListener(_docListener);
     composer().removeSelectionListener(_selectionListener);
     _blocks.clear(); // components delete their widgets while the viewport still exists
@@ -428,7 +434,7 @@ void DocumentView::onDocumentChanged(const DocumentChangeLog& log)
             change);
     }
     if (int(_blocks.size()) != document().nodeCount()) {
-        qDebug().noquote() << "[DocumentView] layout out of step with the document; rebuilding";
+        qCWarning(lcEditor) << "layout out of step with the document; rebuilding";
         rebuildBlocks();
         return;
     }
@@ -964,7 +970,7 @@ void DocumentView::applyImeDeltas(const std::vector<TextEditingDelta>& deltas)
     try {
         _imeClient.updateEditingValueWithDeltas(deltas);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[DocumentView] input-method deltas not applied:" << e.what();
+        qCWarning(lcEditor) << "input-method deltas not applied:" << e.what();
     }
 }
 

@@ -209,6 +209,7 @@ private:
 
     int _docListener = 0;
     int _selectionListener = 0;
+    QMetaObject::Connection _focusConnection;
 
     // Caret
     QTimer _blinkTimer;

@@ -174,11 +174,14 @@ QSizeF TextBlockComponent::performLayout(qreal width)
     return {width, height};
 }
 
-int TextBlockComponent::offsetOf(const NodePosition& p) const
+TextNodePosition TextBlockComponent::clampedTextPosition(const NodePosition& p) const
 {
-    const auto clamped = _node->clampPosition(p);
-    return std::get<TextNodePosition>(clamped).offset;
+    const NodePosition clamped = _node->clampPosition(p);
+    const auto* tp = asTextPosition(clamped);
+    return tp ? *tp : TextNodePosition{};
 }
+
+int TextBlockComponent::offsetOf(const NodePosition& p) const { return clampedTextPosition(p).offset; }
 
 int TextBlockComponent::lineIndexFor(int offset, TextAffinity affinity) const
 {
@@ -232,9 +235,9 @@ NodePosition TextBlockComponent::positionAt(QPointF point) const
 
 QRectF TextBlockComponent::caretRect(const NodePosition& position) const
 {
-    const auto* tp = asTextPosition(_node->clampPosition(position));
-    const int offset = tp ? tp->offset : 0;
-    const int index = lineIndexFor(offset, tp ? tp->affinity : TextAffinity::downstream);
+    const TextNodePosition tp = clampedTextPosition(position);
+    const int offset = tp.offset;
+    const int index = lineIndexFor(offset, tp.affinity);
     if (index < 0)
         return QRectF(_origin, QSizeF(0, _size.height()));
     const QTextLine line = _layout.lineAt(index);
@@ -308,8 +311,8 @@ std::optional<NodePosition> TextBlockComponent::moveRight(const NodePosition& p,
 
 std::optional<NodePosition> TextBlockComponent::moveUp(const NodePosition& p, qreal x) const
 {
-    const auto* tp = asTextPosition(_node->clampPosition(p));
-    const int index = lineIndexFor(tp ? tp->offset : 0, tp ? tp->affinity : TextAffinity::downstream);
+    const TextNodePosition tp = clampedTextPosition(p);
+    const int index = lineIndexFor(tp.offset, tp.affinity);
     if (index <= 0)
         return std::nullopt;
     return positionInLine(index - 1, x - _origin.x());
@@ -317,8 +320,8 @@ std::optional<NodePosition> TextBlockComponent::moveUp(const NodePosition& p, qr
 
 std::optional<NodePosition> TextBlockComponent::moveDown(const NodePosition& p, qreal x) const
 {
-    const auto* tp = asTextPosition(_node->clampPosition(p));
-    const int index = lineIndexFor(tp ? tp->offset : 0, tp ? tp->affinity : TextAffinity::downstream);
+    const TextNodePosition tp = clampedTextPosition(p);
+    const int index = lineIndexFor(tp.offset, tp.affinity);
     if (index < 0 || index >= _layout.lineCount() - 1)
         return std::nullopt;
     return positionInLine(index + 1, x - _origin.x());
@@ -331,8 +334,8 @@ NodePosition TextBlockComponent::positionAtX(qreal x, bool lastLine) const
 
 NodePosition TextBlockComponent::lineStart(const NodePosition& p) const
 {
-    const auto* tp = asTextPosition(_node->clampPosition(p));
-    const int index = lineIndexFor(tp ? tp->offset : 0, tp ? tp->affinity : TextAffinity::downstream);
+    const TextNodePosition tp = clampedTextPosition(p);
+    const int index = lineIndexFor(tp.offset, tp.affinity);
     if (index < 0)
         return TextNodePosition{0};
     return TextNodePosition{_layout.lineAt(index).textStart()};
@@ -340,8 +343,8 @@ NodePosition TextBlockComponent::lineStart(const NodePosition& p) const
 
 NodePosition TextBlockComponent::lineEnd(const NodePosition& p) const
 {
-    const auto* tp = asTextPosition(_node->clampPosition(p));
-    const int index = lineIndexFor(tp ? tp->offset : 0, tp ? tp->affinity : TextAffinity::downstream);
+    const TextNodePosition tp = clampedTextPosition(p);
+    const int index = lineIndexFor(tp.offset, tp.affinity);
     if (index < 0)
         return TextNodePosition{0};
     const QTextLine line = _layout.lineAt(index);

@@ -51,6 +51,8 @@ private:
         InlinePlaceholderView view;
         QPointer<QWidget> widget;
     };
+    // The position clamped to the node, by value (offset 0 for a position of another kind).
+    TextNodePosition clampedTextPosition(const NodePosition& p) const;
     int offsetOf(const NodePosition& p) const;
     int lineIndexFor(int offset, TextAffinity affinity) const;
     int lineIndexAtY(qreal y) const;
