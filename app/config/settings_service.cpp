@@ -377,7 +377,7 @@ QCoro::Task<bool> SettingsService::bumpAiGhostHintShownCount()
     co_return ok;
 }
 
-QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecrets(AppSettings& settings, CredentialStore& store)
+QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecrets(AppSettings settings, CredentialStore* store)
 {
     const std::shared_ptr<bool> alive = _alive;
     SecretMigration result;
@@ -385,7 +385,7 @@ QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecr
     for (const SecretSlot& slot : kSecretSlots) {
         const QString plain = settings.*slot.field;
         const QString account = QLatin1String(slot.account);
-        const auto stored = co_await store.read(account);
+        const auto stored = co_await store->read(account);
         if (stored.ok() && !stored.value.isEmpty()) {
             settings.*slot.field = stored.value; // the store wins over an older file
             if (!plain.isEmpty())
@@ -396,9 +396,9 @@ QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecr
             continue;
         QString why = stored.message;
         if (stored.status == CredentialStore::Status::notFound || stored.ok()) {
-            const auto written = co_await store.write(account, plain);
+            const auto written = co_await store->write(account, plain);
             if (written == CredentialStore::Status::ok) {
-                const auto back = co_await store.read(account);
+                const auto back = co_await store->read(account);
                 if (back.ok() && back.value == plain) {
                     confirmed.insert(QLatin1String(slot.fileKey), plain);
                     ++result.moved;
@@ -412,6 +412,7 @@ QCoro::Task<SettingsService::SecretMigration> SettingsService::migrateLegacySecr
         if (result.message.isEmpty())
             result.message = why;
     }
+    result.settings = settings;
     if (!*alive)
         co_return result;
     for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it)

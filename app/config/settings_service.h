@@ -75,8 +75,10 @@ public:
         int moved = 0;          // keys now in the store and gone from the file
         QStringList keptInFile; // file keys left in clear text (the store was not usable)
         QString message;        // why, for the user; empty when nothing was kept
+        AppSettings settings;   // the given settings with the secrets from the store
     };
-    QCoro::Task<SecretMigration> migrateLegacySecrets(AppSettings& settings, CredentialStore& store);
+    // The store must outlive the task.
+    QCoro::Task<SecretMigration> migrateLegacySecrets(AppSettings settings, CredentialStore* store);
 
     // Values hot paths read without waiting for the file; refreshed by every load and
     // save of the "app" section.

@@ -29,9 +29,9 @@ public:
 
     virtual ~CredentialStore() = default;
 
-    virtual QCoro::Task<ReadResult> read(const QString& key) = 0;
-    virtual QCoro::Task<Status> write(const QString& key, const QString& value) = 0;
-    virtual QCoro::Task<Status> remove(const QString& key) = 0;
+    virtual QCoro::Task<ReadResult> read(QString key) = 0;
+    virtual QCoro::Task<Status> write(QString key, QString value) = 0;
+    virtual QCoro::Task<Status> remove(QString key) = 0;
 
     // The process-wide store; the Secret Service one unless a test set another.
     static CredentialStore& instance();

@@ -2,7 +2,7 @@
 
 namespace zn {
 
-QCoro::Task<CredentialStore::ReadResult> InMemoryCredentialStore::read(const QString& key)
+QCoro::Task<CredentialStore::ReadResult> InMemoryCredentialStore::read(QString key)
 {
     ReadResult r;
     if (_unavailable) {
@@ -21,7 +21,7 @@ QCoro::Task<CredentialStore::ReadResult> InMemoryCredentialStore::read(const QSt
     co_return r;
 }
 
-QCoro::Task<CredentialStore::Status> InMemoryCredentialStore::write(const QString& key, const QString& value)
+QCoro::Task<CredentialStore::Status> InMemoryCredentialStore::write(QString key, QString value)
 {
     if (_unavailable)
         co_return Status::unavailable;
@@ -30,7 +30,7 @@ QCoro::Task<CredentialStore::Status> InMemoryCredentialStore::write(const QStrin
     co_return Status::ok;
 }
 
-QCoro::Task<CredentialStore::Status> InMemoryCredentialStore::remove(const QString& key)
+QCoro::Task<CredentialStore::Status> InMemoryCredentialStore::remove(QString key)
 {
     if (_unavailable)
         co_return Status::unavailable;

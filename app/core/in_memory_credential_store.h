@@ -10,9 +10,9 @@ namespace zn {
 // running without a Secret Service when the caller chose so explicitly.
 class InMemoryCredentialStore : public CredentialStore {
 public:
-    QCoro::Task<ReadResult> read(const QString& key) override;
-    QCoro::Task<Status> write(const QString& key, const QString& value) override;
-    QCoro::Task<Status> remove(const QString& key) override;
+    QCoro::Task<ReadResult> read(QString key) override;
+    QCoro::Task<Status> write(QString key, QString value) override;
+    QCoro::Task<Status> remove(QString key) override;
 
     QHash<QString, QString> snapshot() const;
     void setUnavailable(bool unavailable) { _unavailable = unavailable; } // simulate a missing service

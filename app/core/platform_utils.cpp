@@ -57,7 +57,7 @@ bool isLaunchableUrl(const QUrl& url)
     return false;
 }
 
-QCoro::Task<void> safeLaunchUrl(const QString& text)
+QCoro::Task<void> safeLaunchUrl(QString text)
 {
     const QUrl url(text, QUrl::StrictMode);
     if (!isLaunchableUrl(url)) {
@@ -69,7 +69,7 @@ QCoro::Task<void> safeLaunchUrl(const QString& text)
     co_return;
 }
 
-QCoro::Task<void> openInFileExplorer(const QString& path)
+QCoro::Task<void> openInFileExplorer(QString path)
 {
     const QFileInfo info(path);
     if (!info.isDir())

@@ -26,9 +26,9 @@ inline bool isMacSandbox() { return false; }
 // Only http, https and mailto addresses are handed to the desktop; anything else is refused.
 bool isLaunchableUrl(const QUrl& url);
 // Opens the address with the desktop's handler. Never throws, never tells the caller.
-QCoro::Task<void> safeLaunchUrl(const QString& text);
+QCoro::Task<void> safeLaunchUrl(QString text);
 // Opens an existing folder in the desktop's file manager; does nothing for files or
 // missing folders. Goes through the desktop opener, never a shell or a configured program.
-QCoro::Task<void> openInFileExplorer(const QString& path);
+QCoro::Task<void> openInFileExplorer(QString path);
 
 } // namespace zn

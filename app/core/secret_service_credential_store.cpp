@@ -102,7 +102,7 @@ bool SecretServiceCredentialStore::reachable()
     return ok;
 }
 
-QCoro::Task<CredentialStore::ReadResult> SecretServiceCredentialStore::read(const QString& key)
+QCoro::Task<CredentialStore::ReadResult> SecretServiceCredentialStore::read(QString key)
 {
     ReadResult r;
     if (!reachable()) {
@@ -126,7 +126,7 @@ QCoro::Task<CredentialStore::ReadResult> SecretServiceCredentialStore::read(cons
     co_return r;
 }
 
-QCoro::Task<CredentialStore::Status> SecretServiceCredentialStore::write(const QString& key, const QString& value)
+QCoro::Task<CredentialStore::Status> SecretServiceCredentialStore::write(QString key, QString value)
 {
     if (!reachable())
         co_return Status::unavailable;
@@ -139,7 +139,7 @@ QCoro::Task<CredentialStore::Status> SecretServiceCredentialStore::write(const Q
     co_return s == Status::notFound ? Status::failed : s;
 }
 
-QCoro::Task<CredentialStore::Status> SecretServiceCredentialStore::remove(const QString& key)
+QCoro::Task<CredentialStore::Status> SecretServiceCredentialStore::remove(QString key)
 {
     if (!reachable())
         co_return Status::unavailable;

@@ -19,9 +19,9 @@ public:
     using Probe = std::function<bool(QString* reason)>;
     explicit SecretServiceCredentialStore(Probe reachable = {});
 
-    QCoro::Task<ReadResult> read(const QString& key) override;
-    QCoro::Task<Status> write(const QString& key, const QString& value) override;
-    QCoro::Task<Status> remove(const QString& key) override;
+    QCoro::Task<ReadResult> read(QString key) override;
+    QCoro::Task<Status> write(QString key, QString value) override;
+    QCoro::Task<Status> remove(QString key) override;
 
     // Why the last operation did not succeed (empty after a success). Never holds a secret.
     QString lastMessage() const { return _lastMessage; }

@@ -138,11 +138,11 @@ QCoro::Task<void> NotesApp::loadAppSettings()
         co_return;
 
     // Secrets come from the credential store; keys older files kept in clear text move there.
-    AppSettings withSecrets = *loaded;
-    const SettingsService::SecretMigration migration = co_await service->migrateLegacySecrets(withSecrets, *credentials);
-    Q_UNUSED(migration);
+    auto migrate = service->migrateLegacySecrets(*loaded, credentials);
+    const SettingsService::SecretMigration migration = co_await migrate;
     if (!*alive)
         co_return;
+    const AppSettings& withSecrets = migration.settings;
     _settings.aiApiKey = withSecrets.aiApiKey;
     _settings.aiBackupApiKey = withSecrets.aiBackupApiKey;
     _settings.aiEmbeddingApiKey = withSecrets.aiEmbeddingApiKey;

@@ -15,7 +15,7 @@ QString attachmentsDirPathForNote(const QString& noteFilePath, const QString& no
     return QFileInfo(noteFilePath).path() + QStringLiteral("/attachments/") + noteId;
 }
 
-QCoro::Task<qint64> attachmentBytesForNote(const QString& noteFilePath, const QString& noteId)
+QCoro::Task<qint64> attachmentBytesForNote(QString noteFilePath, QString noteId)
 {
     const QString dir = attachmentsDirPathForNote(noteFilePath, noteId);
     QFuture<qint64> work = QtConcurrent::run([dir]() -> qint64 {

@@ -9,6 +9,6 @@ namespace zn {
 QString attachmentsDirPathForNote(const QString& noteFilePath, const QString& noteId);
 // Sum of the sizes of the regular files directly in that folder (links not followed);
 // 0 when it does not exist or cannot be read. Runs off the UI thread.
-QCoro::Task<qint64> attachmentBytesForNote(const QString& noteFilePath, const QString& noteId);
+QCoro::Task<qint64> attachmentBytesForNote(QString noteFilePath, QString noteId);
 
 } // namespace zn

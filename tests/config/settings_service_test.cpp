@@ -228,7 +228,8 @@ TEST_F(SettingsServiceTest, ClearTextKeysMoveToTheStoreOnlyAfterReadBack)
     store.setUnavailable(true);
     AppSettings s = *test::runTask(service->loadApp());
     Counter notices(service.get(), &SettingsService::notice);
-    auto kept = test::runTask(service->migrateLegacySecrets(s, store));
+    auto kept = test::runTask(service->migrateLegacySecrets(s, &store));
+    s = kept.settings;
     EXPECT_EQ(kept.moved, 0);
     EXPECT_EQ(kept.keptInFile, (QStringList{"apiKey", "agentApiToken"}));
     EXPECT_FALSE(kept.message.isEmpty());
@@ -241,7 +242,8 @@ TEST_F(SettingsServiceTest, ClearTextKeysMoveToTheStoreOnlyAfterReadBack)
     store.setUnavailable(false);
     auto fresh = makeService();
     s = *test::runTask(fresh->loadApp());
-    auto moved = test::runTask(fresh->migrateLegacySecrets(s, store));
+    auto moved = test::runTask(fresh->migrateLegacySecrets(s, &store));
+    s = moved.settings;
     EXPECT_EQ(moved.moved, 2);
     EXPECT_TRUE(moved.keptInFile.isEmpty());
     EXPECT_EQ(store.snapshot().value(QStringLiteral("ai-api-key")), QStringLiteral("sk-plain"));
@@ -257,7 +259,8 @@ TEST_F(SettingsServiceTest, ClearTextKeysMoveToTheStoreOnlyAfterReadBack)
     writeFile(R"({"app": {"ai": {"backupApiKey": "stale"}}})");
     auto third = makeService();
     AppSettings t = *test::runTask(third->loadApp());
-    auto r = test::runTask(third->migrateLegacySecrets(t, store));
+    auto r = test::runTask(third->migrateLegacySecrets(t, &store));
+    t = r.settings;
     EXPECT_EQ(r.moved, 0);
     EXPECT_EQ(t.aiApiKey, QStringLiteral("sk-plain"));
     EXPECT_EQ(t.aiBackupApiKey, QStringLiteral("from-store"));

@@ -30,7 +30,7 @@ TEST(NoteBlockMerge, DeclinesInOrderAndMergesWithOrWithoutBase)
     const QString foreign = file("f", "mem:other:" + QString::fromLatin1(doc("X", 1).toUtf8().toBase64()));
     const QString rel = "notes/ab12.json.enc";
     auto reason = [&](std::optional<QString> base, QString l, QString path, QString r) {
-        return runTask(mergeNoteBlocksForSync(base, l, path, r, repo, 50)).declineReason;
+        return runTask(mergeNoteBlocksForSync(base, l, path, r, &repo, 50)).declineReason;
     };
     EXPECT_EQ(reason(std::nullopt, local, "", remote), BlockMergeDeclineReason::badPath);
     repo.unlocked = false;
@@ -43,7 +43,7 @@ TEST(NoteBlockMerge, DeclinesInOrderAndMergesWithOrWithoutBase)
     EXPECT_EQ(reason(std::nullopt, local, rel, dir.filePath("missing")), BlockMergeDeclineReason::fileMissing);
     EXPECT_EQ(reason(std::nullopt, local, rel, foreign), BlockMergeDeclineReason::decryptFailed);
 
-    auto outcome = runTask(mergeNoteBlocksForSync(dir.filePath("nobase"), local, rel, remote, repo, 50));
+    auto outcome = runTask(mergeNoteBlocksForSync(dir.filePath("nobase"), local, rel, remote, &repo, 50));
     ASSERT_TRUE(outcome.mergedBytes);
     EXPECT_TRUE(outcome.baseUnreadable);
     EXPECT_EQ(outcome.mergedBlockCount, 1);

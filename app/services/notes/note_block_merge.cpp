@@ -40,36 +40,36 @@ QString noteIdOf(const QString& relativePath)
 } // namespace
 
 QCoro::Task<BlockMergeOutcome> mergeNoteBlocksForSync(std::optional<QString> baseFile, QString localFile,
-                                                      QString relativePath, QString remoteFile, NoteFileStore& repo,
+                                                      QString relativePath, QString remoteFile, NoteFileStore* repo,
                                                       qint64 nowMs)
 {
     const QString id = noteIdOf(relativePath);
     if (id.isEmpty())
         co_return declined(BlockMergeDeclineReason::badPath);
-    if (!repo.isUnlocked())
+    if (!repo->isUnlocked())
         co_return declined(BlockMergeDeclineReason::vaultLocked);
-    if (!co_await repo.hasIndexRecord(id))
+    if (!co_await repo->hasIndexRecord(id))
         co_return declined(BlockMergeDeclineReason::recordMissing);
-    if (!repo.hasMkWrap(id))
+    if (!repo->hasMkWrap(id))
         co_return declined(BlockMergeDeclineReason::mkWrapMissing);
-    if (co_await repo.hasNotePassword(id))
+    if (co_await repo->hasNotePassword(id))
         co_return declined(BlockMergeDeclineReason::npLocked);
     if (!QFile::exists(localFile) || !QFile::exists(remoteFile))
         co_return declined(BlockMergeDeclineReason::fileMissing);
-    auto local = co_await repo.decryptPrimaryJsonFile(id, localFile);
-    auto remote = co_await repo.decryptPrimaryJsonFile(id, remoteFile);
+    auto local = co_await repo->decryptPrimaryJsonFile(id, localFile);
+    auto remote = co_await repo->decryptPrimaryJsonFile(id, remoteFile);
     if (!local || !remote)
         co_return declined(BlockMergeDeclineReason::decryptFailed);
     std::optional<nlohmann::ordered_json> base;
     bool baseUnreadable = false;
     if (baseFile) {
-        base = co_await repo.decryptPrimaryJsonFile(id, *baseFile);
+        base = co_await repo->decryptPrimaryJsonFile(id, *baseFile);
         baseUnreadable = !base.has_value();
     }
     BlockMergeResult merged = blockLevelMerge(base ? &*base : nullptr, *local, *remote, nowMs);
     if (!merged.mergedDoc)
         co_return declined(BlockMergeDeclineReason::docMissing);
-    auto envelope = co_await repo.encryptPrimaryJsonContent(id, *merged.mergedDoc);
+    auto envelope = co_await repo->encryptPrimaryJsonContent(id, *merged.mergedDoc);
     if (!envelope)
         co_return declined(BlockMergeDeclineReason::encryptFailed);
     co_return BlockMergeOutcome{envelope->toUtf8(), std::nullopt,

@@ -23,8 +23,9 @@ struct BlockMergeOutcome {
 // Merges a note changed on both sides, block by block: decrypts base (optional), local and
 // remote files with the note key, merges, and encrypts the result. Writes nothing. Expected
 // failures come back as a decline reason; index lookups and the merge itself may throw.
+// The store must outlive the task.
 QCoro::Task<BlockMergeOutcome> mergeNoteBlocksForSync(std::optional<QString> baseFile, QString localFile,
-                                                      QString relativePath, QString remoteFile, NoteFileStore& repo,
+                                                      QString relativePath, QString remoteFile, NoteFileStore* repo,
                                                       qint64 nowMs);
 
 } // namespace zn
