@@ -742,7 +742,7 @@ SecretKey VaultCrypto::deriveMkBlocking(const QString& password, const MkKdfPara
     return key;
 }
 
-QCoro::Task<SecretKey> VaultCrypto::deriveMk(const QString& password, const MkKdfParams& params)
+QCoro::Task<SecretKey> VaultCrypto::deriveMk(QString password, MkKdfParams params)
 {
     auto task = runOnWorker([password, params] { return deriveMkBlocking(password, params); });
     co_return co_await task;
@@ -760,19 +760,19 @@ ojson VaultCrypto::decryptAndParse(const SecretKey& key, const QString& envelope
     return json;
 }
 
-QCoro::Task<QString> VaultCrypto::encryptStringOnWorker(const SecretKey& key, const QString& text)
+QCoro::Task<QString> VaultCrypto::encryptStringOnWorker(SecretKey key, QString text)
 {
     auto task = runOnWorker([key, text] { return encryptTextWithDek(key, text); });
     co_return co_await task;
 }
 
-QCoro::Task<ojson> VaultCrypto::decryptAndParseOnWorker(const SecretKey& key, const QString& envelope)
+QCoro::Task<ojson> VaultCrypto::decryptAndParseOnWorker(SecretKey key, QString envelope)
 {
     auto task = runOnWorker([key, envelope] { return decryptAndParse(key, envelope); });
     co_return co_await task;
 }
 
-QCoro::Task<QString> VaultCrypto::encryptTextAuto(const SecretKey& key, const QString& text)
+QCoro::Task<QString> VaultCrypto::encryptTextAuto(SecretKey key, QString text)
 {
     if (text.size() > kWorkerTextThreshold) {
         auto task = encryptStringOnWorker(key, text);
@@ -781,7 +781,7 @@ QCoro::Task<QString> VaultCrypto::encryptTextAuto(const SecretKey& key, const QS
     co_return encryptTextWithDek(key, text);
 }
 
-QCoro::Task<QString> VaultCrypto::decryptTextAuto(const SecretKey& key, const QString& envelope)
+QCoro::Task<QString> VaultCrypto::decryptTextAuto(SecretKey key, QString envelope)
 {
     if (envelope.size() > kWorkerTextThreshold) {
         auto task = runOnWorker([key, envelope] { return decryptTextWithDek(key, envelope); });

@@ -115,16 +115,16 @@ public:
     static SecretKey unwrapDek(const SecretKey& key, const Wrapped& wrapped);
 
     // PBKDF2-HMAC-SHA256 of the password's UTF-8 bytes, always on a worker.
-    static QCoro::Task<SecretKey> deriveMk(const QString& password, const MkKdfParams& params);
+    static QCoro::Task<SecretKey> deriveMk(QString password, MkKdfParams params);
     static SecretKey deriveMkBlocking(const QString& password, const MkKdfParams& params); // worker body
 
     // Worker entries for large texts.
-    static QCoro::Task<QString> encryptStringOnWorker(const SecretKey& key, const QString& text);
-    static QCoro::Task<nlohmann::ordered_json> decryptAndParseOnWorker(const SecretKey& key, const QString& envelope);
+    static QCoro::Task<QString> encryptStringOnWorker(SecretKey key, QString text);
+    static QCoro::Task<nlohmann::ordered_json> decryptAndParseOnWorker(SecretKey key, QString envelope);
     static nlohmann::ordered_json decryptAndParse(const SecretKey& key, const QString& envelope); // VaultError type when not an object
     // Inline for short texts, on a worker above the threshold.
-    static QCoro::Task<QString> encryptTextAuto(const SecretKey& key, const QString& text);
-    static QCoro::Task<QString> decryptTextAuto(const SecretKey& key, const QString& envelope);
+    static QCoro::Task<QString> encryptTextAuto(SecretKey key, QString text);
+    static QCoro::Task<QString> decryptTextAuto(SecretKey key, QString envelope);
 
     // True when the text (after leading white space) is a JSON object with ct, nonce and mac.
     static bool looksLikeEnvelope(const QString& text);
