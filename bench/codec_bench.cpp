@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <fstream>
+#include <set>
 #include <string>
 
 using namespace zn;
@@ -226,8 +227,25 @@ void BM_HundredSnapshotsMemory(benchmark::State& state)
             b.edit();
             b.history.pushSnapshot(QStringLiteral("edit"), true);
         }
-        state.counters["heldKiB"] = double(residentKb() - before);
+        state.counters["rssKiB"] = double(residentKb() - before);
         state.counters["snapshots"] = b.history.undoCount();
+        // What the snapshots hold beyond the live document: their node lists (one pointer
+        // pair per node, shared between equal lists) and the nodes the document no longer has.
+        std::set<const void*> lists;
+        std::set<const DocumentNode*> live;
+        for (const auto& n : b.doc.nodes())
+            live.insert(n.get());
+        std::set<const DocumentNode*> dead;
+        size_t listBytes = 0;
+        for (const auto& snap : b.history.undoSnapshots()) {
+            if (lists.insert(snap.nodes.constData()).second && snap.nodes.constData() != b.doc.nodes().constData())
+                listBytes += size_t(snap.nodes.size()) * sizeof(NodePtr);
+            for (const auto& n : snap.nodes)
+                if (!live.count(n.get()))
+                    dead.insert(n.get());
+        }
+        state.counters["listKiB"] = double(listBytes) / 1024.0;
+        state.counters["oldNodes"] = double(dead.size());
     }
 }
 BENCHMARK(BM_HundredSnapshotsMemory)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);

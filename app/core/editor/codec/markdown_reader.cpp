@@ -38,11 +38,6 @@ const QRegularExpression& quoteRe()
     static const auto r = rx("^(" ZN_MR_SP "*)(>+)" ZN_MR_SP "*(" ZN_MR_DOT "*)\\z");
     return r;
 }
-const QRegularExpression& tableRe()
-{
-    static const auto r = rx("^" ZN_MR_SP "*\\|");
-    return r;
-}
 const QRegularExpression& headerRe()
 {
     static const auto r = rx("^" ZN_MR_SP "{0,3}(#{1,6})" ZN_MR_SP "+(" ZN_MR_DOT "*)\\z");
@@ -112,6 +107,8 @@ const QRegularExpression& divImageRe()
 }
 
 const QString kZws = QString(QChar(kZeroWidthSpace));
+
+QRegularExpressionMatch noMatch() { return {}; }
 
 QString defaultNodeId()
 {
@@ -271,6 +268,10 @@ private:
         const bool hadZws = raw.contains(QChar(kZeroWidthSpace));
         const QString line = hadZws ? QString(raw).remove(QChar(kZeroWidthSpace)) : raw;
         const QString trimmed = kxTrim(line);
+        // Every line pattern starts with a marker after optional white space: most lines
+        // (plain paragraphs) skip them all.
+        const char16_t lead = trimmed.isEmpty() ? u'\0' : trimmed[0].unicode();
+        const bool listLead = lead == u'-' || lead == u'*' || lead == u'+';
 
         // 1. A line that held only U+200B keeps an empty line.
         if (!_inDetails && !_inFence && !_inMath && hadZws && trimmed.isEmpty()) {
@@ -319,7 +320,7 @@ private:
             _blankRun = 0;
         }
         // 6-7. Display math. Inside a code fence a "$$" line is code.
-        if (!_inFence && latexFenceRe().match(line).hasMatch()) {
+        if (!_inFence && lead == u'$' && latexFenceRe().match(line).hasMatch()) {
             if (_inMath) {
                 const QString body = trimEnd(_mathLines.join(QLatin1Char('\n')));
                 _out.push_back(para(AttributedText(body.isEmpty() ? kZws : body),
@@ -337,15 +338,15 @@ private:
         }
         if (!_inFence) {
             // 8. Attachment line.
-            if (const auto m = attachmentLineRe().match(trimmed); m.hasMatch()) {
+            if (const auto m = lead == u'[' ? attachmentLineRe().match(trimmed) : noMatch(); m.hasMatch()) {
                 readAttachment(kxTrim(m.captured(1)), kxTrim(m.captured(2)));
                 return;
             }
             // 9. Block reference.
-            if (const auto m = blockRefRe().match(trimmed); m.hasMatch() && readBlockRef(m))
+            if (const auto m = lead == u'[' || lead == u'!' ? blockRefRe().match(trimmed) : noMatch(); m.hasMatch() && readBlockRef(m))
                 return;
             // 10. Embed.
-            if (const auto m = embedRe().match(trimmed); m.hasMatch()) {
+            if (const auto m = lead == u'!' ? embedRe().match(trimmed) : noMatch(); m.hasMatch()) {
                 NodeMetadata md;
                 md.set(QStringLiteral("embedTarget"), m.captured(1));
                 _out.push_back(para(AttributedText(QStringLiteral("![[") + m.captured(1) + QStringLiteral("]]")), md));
@@ -353,7 +354,7 @@ private:
             }
         }
         // 11-12. Code fences.
-        if (fenceRe().match(line).hasMatch()) {
+        if (lead == u'`' && fenceRe().match(line).hasMatch()) {
             if (_inFence) {
                 closeFence();
             } else {
@@ -375,12 +376,12 @@ private:
             && readTable(line))
             return;
         // 14. Whole-line image.
-        if (const auto m = imageRe().match(line); m.hasMatch()) {
+        if (const auto m = line.startsWith(QLatin1Char('!')) ? imageRe().match(line) : noMatch(); m.hasMatch()) {
             readImage(m.captured(1), m.captured(2));
             return;
         }
         // 15. Quote, with the quote lines directly after it.
-        if (const auto m = quoteRe().match(line); m.hasMatch()) {
+        if (const auto m = lead == u'>' ? quoteRe().match(line) : noMatch(); m.hasMatch()) {
             QStringList quoteLines{m.captured(3)};
             while (_i + 1 < _lines.size()) {
                 const QString next = QString(_lines[_i + 1]).remove(QChar(kZeroWidthSpace));
@@ -395,19 +396,19 @@ private:
             return;
         }
         // 16. A table-like line that is no table.
-        if (tableRe().match(line).hasMatch()) {
+        if (lead == u'|') {
             _out.push_back(para(wholeText(line, {"table_line"})));
             return;
         }
         // 17. Rule.
-        if (hrRe().match(line).hasMatch()) {
+        if ((lead == u'-' || lead == u'*' || lead == u'_') && hrRe().match(line).hasMatch()) {
             NodeMetadata md;
             md.set(node_keys::kxBlockType, QStringLiteral("hr"));
             _out.push_back(para(wholeText(kRuleText, {"hr_line"}), md));
             return;
         }
         // 18. Heading.
-        if (const auto m = headerRe().match(line); m.hasMatch()) {
+        if (const auto m = lead == u'#' ? headerRe().match(line) : noMatch(); m.hasMatch()) {
             const int level = int(m.capturedLength(1));
             AttributedText t = convertedText(m.captured(2));
             if (!t.isEmpty())
@@ -418,7 +419,7 @@ private:
             return;
         }
         // 19. Task; its trailing due comment becomes its reminder.
-        if (const auto m = taskRe().match(line); m.hasMatch()) {
+        if (const auto m = listLead ? taskRe().match(line) : noMatch(); m.hasMatch()) {
             QString body = m.captured(3);
             const QString id = nid();
             if (const auto due = findDueComment(body)) {
@@ -431,12 +432,12 @@ private:
             return;
         }
         // 20-21. List items.
-        if (const auto m = ulRe().match(line); m.hasMatch()) {
+        if (const auto m = listLead ? ulRe().match(line) : noMatch(); m.hasMatch()) {
             _out.push_back(std::make_shared<ListItemNode>(nid(), ListItemType::unordered, styledText(m.captured(2)),
                                                           int(m.capturedLength(1)) / 2));
             return;
         }
-        if (const auto m = olRe().match(line); m.hasMatch()) {
+        if (const auto m = lead >= u'0' && lead <= u'9' ? olRe().match(line) : noMatch(); m.hasMatch()) {
             _out.push_back(std::make_shared<ListItemNode>(nid(), ListItemType::ordered, styledText(m.captured(3)),
                                                           int(m.capturedLength(1)) / 2));
             return;
