@@ -1,8 +1,13 @@
 #include "core/editor/codec/legacy_content_migrations.h"
 
+#include "core/editor/codec/draft_reader.h"
+#include "core/editor/codec/draft_text_spans.h"
+#include "core/editor/codec/paragraph_display_styling.h"
 #include "core/editor/codec/text_style_helpers.h"
 #include "core/editor/text_style_attributions.h"
+#include "utils/log_categories.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <typeinfo>
@@ -240,6 +245,184 @@ QString resourceIdFromAttachmentUrl(const QString& url)
     else
         return {};
     return QUrl::fromPercentEncoding(rest.toUtf8());
+}
+
+namespace {
+
+struct LinkMatch {
+    bool wiki = false;
+    int start = 0;
+    int end = 0; // exclusive
+    QString inner; // wiki: the text between the brackets; web: the label
+    QString url;
+};
+
+// The next wiki or Markdown link at or after from that no "!" precedes; equal starts go
+// to the wiki link.
+std::optional<LinkMatch> nextLink(const QString& text, int from)
+{
+    static const QRegularExpression wikiRe(QStringLiteral("\\[\\[([^\\]]+?)\\]\\]"));
+    static const QRegularExpression webRe(QStringLiteral("\\[([^\\]]+)\\]\\(([^)]+)\\)"));
+    auto find = [&](const QRegularExpression& re) -> std::optional<QRegularExpressionMatch> {
+        for (auto it = re.globalMatch(text, from); it.hasNext();) {
+            const auto m = it.next();
+            if (m.capturedStart() > 0 && text[m.capturedStart() - 1] == QLatin1Char('!'))
+                continue;
+            return m;
+        }
+        return std::nullopt;
+    };
+    const auto w = find(wikiRe);
+    const auto m = find(webRe);
+    if (!w && !m)
+        return std::nullopt;
+    if (w && (!m || w->capturedStart() <= m->capturedStart()))
+        return LinkMatch{true, int(w->capturedStart()), int(w->capturedEnd()), w->captured(1), {}};
+    const auto [end, url] = balancedWebLinkEnd(text, *m);
+    return LinkMatch{false, int(m->capturedStart()), end, m->captured(1), url};
+}
+
+} // namespace
+
+LegacyLinkConversion legacyLinksToNativeTextAndSpans(const QString& text)
+{
+    LegacyLinkConversion out;
+    out.indexMap.assign(size_t(text.size()), -1);
+    auto copy = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            out.indexMap[size_t(i)] = int(out.text.size());
+            out.text += text[i];
+        }
+    };
+    int p = 0;
+    while (p < text.size()) {
+        const auto m = nextLink(text, p);
+        if (!m) {
+            copy(p, int(text.size()));
+            break;
+        }
+        copy(p, m->start);
+        int labelAt = 0;
+        QString label;
+        QString target;
+        if (m->wiki) {
+            const qsizetype bar = m->inner.indexOf(QLatin1Char('|'));
+            target = kxTrim(bar < 0 ? m->inner : m->inner.left(bar));
+            label = bar < 0 ? m->inner : m->inner.mid(bar + 1);
+            labelAt = m->start + 2 + (bar < 0 ? 0 : int(bar) + 1);
+        } else {
+            label = m->inner;
+            target = kxTrim(m->url);
+            labelAt = m->start + 1;
+        }
+        const int first = int(out.text.size());
+        copy(labelAt, labelAt + int(label.size()));
+        if (!label.isEmpty() && !target.isEmpty()) {
+            OrderedJson span = OrderedJson::object();
+            span["kind"] = m->wiki ? "wiki" : "link";
+            span["start"] = first;
+            span["end"] = first + int(label.size()) - 1;
+            span["data"] = m->wiki ? OrderedJson{{"target", toStd(target)}} : OrderedJson{{"url", toStd(target)}};
+            out.spans.push_back(std::move(span));
+        }
+        p = m->end;
+    }
+    return out;
+}
+
+int mapLegacyLinkCaretOffsetToVisibleOffset(const QString& oldText, int caret, int newLength)
+{
+    caret = std::clamp(caret, 0, int(oldText.size()));
+    int f = 0;
+    int v = 0;
+    while (f < caret) {
+        const auto m = nextLink(oldText, f);
+        if (!m || m->start >= caret) {
+            v += caret - f;
+            break;
+        }
+        v += m->start - f;
+        const qsizetype bar = m->wiki ? m->inner.indexOf(QLatin1Char('|')) : -1;
+        const int labelStart = m->wiki ? m->start + 2 + (bar < 0 ? 0 : int(bar) + 1) : m->start + 1;
+        const int labelLength = m->wiki ? int(bar < 0 ? m->inner.size() : m->inner.size() - bar - 1) : int(m->inner.size());
+        if (m->end >= caret) {
+            v += std::clamp(caret - labelStart, 0, labelLength);
+            break;
+        }
+        v += labelLength;
+        f = m->end;
+    }
+    return std::clamp(v, 0, newLength);
+}
+
+std::optional<NodePtr> normalizeLegacyLinksInParagraph(const ParagraphNode& paragraph)
+{
+    const AttributedText& text = paragraph.text();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QString kx = paragraph.metadata().string(node_keys::kxBlockType);
+    for (const char* skip : {"code_block", "math_block", "asset", "hr", "diagram"})
+        if (kx == QLatin1String(skip))
+            return std::nullopt;
+    if (hrRe().match(kxTrim(text.toPlainText())).hasMatch())
+        return std::nullopt;
+    for (const auto& span : text.spans().spans()) {
+        const QString id = span.attribution->id();
+        if (isNamedAttr(*span.attribution, QLatin1String("hr_line"))
+            || (id.size() == 7 && id.startsWith(QLatin1Char('h')) && id.endsWith(QLatin1String("_body"))))
+            return std::nullopt;
+    }
+    const bool reparse = text.toPlainText().contains(QLatin1String("[[")) || text.toPlainText().contains(QLatin1String("]("));
+    bool hiddenSyntax = false;
+    for (const auto& span : text.spans().spans())
+        if (dynamic_cast<const WikiSyntaxAttribution*>(span.attribution.get())
+            || isNamedAttr(*span.attribution, QLatin1String("inline_code_marker")))
+            hiddenSyntax = true;
+    if (!reparse && !hiddenSyntax)
+        return std::nullopt;
+    const DraftContent visible = paragraphToVisibleTextAndSpans(text);
+    QString newText = visible.text;
+    OrderedJson spans = visible.spans;
+    if (reparse) {
+        const LegacyLinkConversion c = legacyLinksToNativeTextAndSpans(visible.text);
+        OrderedJson moved = OrderedJson::array();
+        for (const auto& s : visible.spans) {
+            const auto* st = jsonMember(s, "start");
+            const auto* en = jsonMember(s, "end");
+            if (!st || !en || !st->is_number_integer() || !en->is_number_integer())
+                continue;
+            const int a = st->get<int>();
+            const int b = en->get<int>();
+            int first = -1;
+            int last = -1;
+            for (int k = std::max(a, 0); k <= b && k < int(c.indexMap.size()); ++k)
+                if (c.indexMap[size_t(k)] >= 0) {
+                    if (first < 0)
+                        first = c.indexMap[size_t(k)];
+                    last = c.indexMap[size_t(k)];
+                }
+            if (first < 0 || last < first)
+                continue;
+            OrderedJson m = s;
+            m["start"] = first;
+            m["end"] = last;
+            moved.push_back(std::move(m));
+        }
+        for (const auto& s : c.spans)
+            moved.push_back(s);
+        spans = std::move(moved);
+        newText = c.text;
+    }
+    if (newText == text.toPlainText())
+        return std::nullopt;
+    AttributedText result(newText);
+    try {
+        applyInlineSpansToAttributedText(result, spans, 0, int(newText.size()));
+    } catch (const std::exception& e) {
+        qCWarning(lcEditor) << "legacy link conversion left a paragraph as it was:" << e.what();
+        return std::nullopt;
+    }
+    return std::make_shared<ParagraphNode>(paragraph.id(), result, paragraph.metadata(), paragraph.indent());
 }
 
 } // namespace zn

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/editor/attributed_text.h"
+#include "core/editor/codec/json_variant.h"
 #include "core/editor/document_node.h"
 
 #include <QString>
@@ -18,6 +19,23 @@ namespace zn {
 std::vector<NodePtr> normalizeLegacyInlineMathDollarInNodes(const std::vector<NodePtr>& nodes);
 // The text itself (same characters and spans) when it holds no formula to convert.
 AttributedText normalizeLegacyInlineMathDollarInAttributedText(const AttributedText& text);
+
+// Wiki link text ("[[target]]", "[[target|label]]") and Markdown links ("[label](url)", the
+// URL running to its balancing ")") become their label with a "wiki" or "link" span map;
+// image syntax (a "!" before) stays. indexMap gives each old character's new offset (-1
+// for dropped syntax).
+struct LegacyLinkConversion {
+    QString text;
+    OrderedJson spans = OrderedJson::array();
+    std::vector<int> indexMap;
+};
+LegacyLinkConversion legacyLinksToNativeTextAndSpans(const QString& text);
+// Where a caret at offset caret of the old text lands in the converted text.
+int mapLegacyLinkCaretOffsetToVisibleOffset(const QString& oldText, int caret, int newLength);
+// The paragraph with its link text turned into link and wiki-link attributions (hidden
+// syntax dropped), or none when nothing changes. Code, formula, rule, attachment, diagram
+// paragraphs and headings keep their text.
+std::optional<NodePtr> normalizeLegacyLinksInParagraph(const ParagraphNode& paragraph);
 
 // A wiki link's attribution that grew over characters typed after it ("Alpha beta" for the
 // target "Alpha") is cut back to its target; wiki-link spans that cover neither their target

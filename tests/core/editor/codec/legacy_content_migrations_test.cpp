@@ -137,3 +137,39 @@ TEST(LegacyContent, LocalFilesAreNeverTakenAtLoad)
     EXPECT_EQ(replaced->imageUrl(), QStringLiteral("att://r1"));
     EXPECT_EQ(replaced->metadata().string(QStringLiteral("resource_id")), QStringLiteral("r1"));
 }
+
+TEST(LegacyContent, LinkTextBecomesLinks)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+        const char* spans; // the span maps as JSON
+    };
+    const Case cases[] = {
+        {"[[Note|shown]] text", "shown text", R"([{"kind":"wiki","start":0,"end":4,"data":{"target":"Note"}}])"},
+        {"[[ Note ]]", " Note ", R"([{"kind":"wiki","start":0,"end":5,"data":{"target":"Note"}}])"},
+        {"[[ ]]", " ", "[]"},
+        {"[](u)", "[](u)", "[]"},
+        {"[site](docs/a_(b))", "site", R"j([{"kind":"link","start":0,"end":3,"data":{"url":"docs/a_(b)"}}])j"},
+        {"![alt](pic.png) and [x](u)", "![alt](pic.png) and x", R"([{"kind":"link","start":20,"end":20,"data":{"url":"u"}}])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto r = legacyLinksToNativeTextAndSpans(QString::fromUtf8(c.text));
+        EXPECT_EQ(r.text, QString::fromUtf8(c.expected));
+        EXPECT_EQ(r.spans.dump(), OrderedJson::parse(c.spans).dump());
+    }
+    const QString img = QStringLiteral("![alt](pic.png) and [x](u)");
+    EXPECT_EQ(mapLegacyLinkCaretOffsetToVisibleOffset(img, int(img.size()), 21), 21);
+    EXPECT_EQ(mapLegacyLinkCaretOffsetToVisibleOffset(QStringLiteral("see [x](u)"), 10, 5), 5);
+    EXPECT_EQ(mapLegacyLinkCaretOffsetToVisibleOffset(QStringLiteral("see [x](u)"), 6, 5), 5);
+
+    const auto converted = normalizeLegacyLinksInParagraph(ParagraphNode("p", AttributedText(QStringLiteral("go [there](https://e.org) now"))));
+    ASSERT_TRUE(converted);
+    const auto& t = dynamic_cast<const TextNode&>(**converted).text();
+    EXPECT_EQ(t.toPlainText(), QStringLiteral("go there now"));
+    EXPECT_TRUE(t.hasAttributionAt(3, std::make_shared<const LinkAttribution>(QStringLiteral("https://e.org"))));
+    AttributedText heading(QStringLiteral("[a](b)"));
+    heading.addAttribution(named("h2_body"), 0, 5);
+    EXPECT_FALSE(normalizeLegacyLinksInParagraph(ParagraphNode("h", heading)));
+}
