@@ -5,9 +5,13 @@
 #include "core/editor/codec/legacy_list_prefixes.h"
 #include "core/editor/codec/markdown_exporter.h"
 #include "core/editor/codec/markdown_reader.h"
+#include "core/editor/codec/paragraph_display_styling.h"
 #include "core/editor/codec/text_style_helpers.h"
 #include "core/editor/default_edit_commands.h"
+#include "core/editor/text_style_attributions.h"
 #include "utils/log_categories.h"
+
+#include <QRegularExpression>
 
 namespace zn {
 
@@ -107,6 +111,7 @@ void DocumentSession::initWithNodes(std::vector<NodePtr> nodes, InitOptions opti
             break;
         }
 
+    _bundle->document.addListener([this](const DocumentChangeLog&) { onDocumentChange(); });
     _bundle->document.addListener([this](const DocumentChangeLog&) {
         _draftDirty = true;
         _idleTicks = 0;
@@ -275,6 +280,139 @@ void DocumentSession::onTick()
     }
     ++_idleTicks;
     adjustInterval();
+}
+
+// --- Change listener ---
+
+void DocumentSession::onDocumentChange()
+{
+    const auto& sel = _bundle->composer.selection();
+    if (!sel || !sel->isCollapsed())
+        return;
+    const auto p = _bundle->document.nodeAs<ParagraphNode>(sel->extent.nodeId);
+    if (!p || typeid(*p) != typeid(ParagraphNode))
+        return;
+    const QString& t = p->text().toPlainText();
+    const bool linkSyntax = t.contains(QLatin1String("[[")) || t.contains(QLatin1String("]("));
+    std::weak_ptr<bool> alive = _alive;
+    const int generation = _generation;
+    _timers.start(0, [this, alive, generation, id = p->id(), linkSyntax] {
+        if (!alive.expired() && generation == _generation && !_loading)
+            checkCaretParagraph(id, linkSyntax);
+    });
+}
+
+void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyntax)
+{
+    // A restore brings back text as it was; converting it again would undo the undo.
+    if (_bundle->history.phase() != UndoPhase::idle)
+        return;
+    MutableDocument& doc = _bundle->document;
+    const auto p = doc.nodeAs<ParagraphNode>(nodeId);
+    if (!p || typeid(*p) != typeid(ParagraphNode))
+        return;
+    for (const auto& span : p->text().spans().spans())
+        if (dynamic_cast<const WikiLinkAttribution*>(span.attribution.get())) {
+            scheduleWikiLinkRepair(nodeId);
+            break;
+        }
+    const QString kx = p->metadata().string(node_keys::kxBlockType);
+    if (kx == QLatin1String("code_block") || kx == QLatin1String("math_block") || kx == QLatin1String("hr"))
+        return;
+    const QString text = p->text().toPlainText();
+
+    if (hrRe().match(kxTrim(text)).hasMatch()) {
+        ParagraphTextHost host{doc, _bundle->composer};
+        host.recordSnapshot = [this](const QString& reason) { _bundle->history.pushSnapshot(reason, true); };
+        host.isRestoringHistory = [this] { return _bundle->history.phase() == UndoPhase::restoring; };
+        host.newNodeId = [this] { return newNodeId(); };
+        SetParagraphTextOptions options;
+        options.recordHistory = true;
+        setParagraphText(host, *p, kxTrim(text), options);
+        emitDraftNow(QStringLiteral("hr_shortcut"));
+        return;
+    }
+
+    const auto& sel = _bundle->composer.selection();
+    const int caret = sel && sel->isCollapsed() && sel->extent.nodeId == nodeId ? sel->extent.textOffset() : -1;
+    if (!_autoConverting && caret >= 0) {
+#define ZN_DS_SPC R"(\t\n\x{0B}\f\r \x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF})"
+        static const QRegularExpression quoteRe(QString::fromUtf8(R"(^([\x{200B})" ZN_DS_SPC R"(]{0,10})(>+)([)" ZN_DS_SPC R"(]+)([^\n\r\x{2028}\x{2029}]*)\z)"));
+        static const QRegularExpression headingRe(QString::fromUtf8(R"(^([\x{200B})" ZN_DS_SPC R"(]{0,10})([#\x{FF03}]{1,6})([)" ZN_DS_SPC R"(]+)([^\n\r\x{2028}\x{2029}]*)\z)"));
+#undef ZN_DS_SPC
+        const auto quote = quoteRe.match(text);
+        const auto heading = quote.hasMatch() ? QRegularExpressionMatch() : headingRe.match(text);
+        const QRegularExpressionMatch& m = quote.hasMatch() ? quote : heading;
+        if (m.hasMatch()) {
+            AttributedText t = toDisplayWithStyling(m.captured(4).isEmpty() ? QString(QChar(kZeroWidthSpace)) : m.captured(4));
+            NodeMetadata md = p->metadata();
+            QString reason;
+            if (quote.hasMatch()) {
+                md.setAttribution(node_keys::blockType, NamedAttribution::get(QStringLiteral("blockquote")));
+                md.remove(node_keys::kxHeadingLevel);
+                reason = QStringLiteral("md_quote_autoconvert");
+            } else {
+                const int level = int(m.capturedLength(2));
+                if (!t.isEmpty())
+                    t.addAttribution(headingBodyAttrForLevel(level), 0, t.length() - 1);
+                md.set(node_keys::kxHeadingLevel, level);
+                md.remove(node_keys::blockType);
+                reason = QStringLiteral("md_heading_autoconvert");
+            }
+            const int newCaret = std::clamp(caret - int(m.capturedLength(1) + m.capturedLength(2) + m.capturedLength(3)), 0, t.length());
+            const int length = t.length();
+            _autoConverting = true;
+            _bundle->editor.execute({makeRequest<ReplaceNodeRequest>(nodeId, std::make_shared<ParagraphNode>(nodeId, std::move(t), md, p->indent())),
+                                     makeRequest<ChangeSelectionRequest>(DocumentSelection::collapsed(DocumentPosition::text(nodeId, std::min(newCaret, length))))});
+            _autoConverting = false;
+            emitDraftNow(reason);
+            return;
+        }
+    }
+
+    if (hadLinkSyntax)
+        if (auto converted = normalizeLegacyLinksInParagraph(*p)) {
+            const int length = dynamic_cast<const TextNode&>(**converted).text().length();
+            std::vector<EditRequestPtr> requests{makeRequest<ReplaceNodeRequest>(nodeId, *converted)};
+            if (caret >= 0)
+                requests.push_back(makeRequest<ChangeSelectionRequest>(DocumentSelection::collapsed(
+                    DocumentPosition::text(nodeId, mapLegacyLinkCaretOffsetToVisibleOffset(text, caret, length)))));
+            _bundle->editor.execute(requests);
+        }
+}
+
+void DocumentSession::scheduleWikiLinkRepair(const QString& nodeId)
+{
+    if (_wikiRepairScheduled)
+        return;
+    _wikiRepairScheduled = true;
+    std::weak_ptr<bool> alive = _alive;
+    const int generation = _generation;
+    _timers.start(50, [this, alive, generation, nodeId] {
+        if (alive.expired())
+            return;
+        _wikiRepairScheduled = false;
+        if (generation != _generation)
+            return;
+        const auto node = _bundle->document.nodeAs<TextNode>(nodeId);
+        if (!node)
+            return;
+        if (auto repaired = repairWikiLinkAttributions(node->text()))
+            _bundle->editor.execute(makeRequest<ReplaceNodeRequest>(nodeId, node->withText(*repaired)));
+    });
+}
+
+void DocumentSession::emitDraftNow(const QString& reason)
+{
+    auto payload = _bundle->writer.assemble(_bundle->document, true);
+    if (!payload)
+        return;
+    qCDebug(lcEditor) << "draft emitted now:" << reason;
+    _lastDraftJson = payload->json;
+    _lastExportMs = _clock.nowMs();
+    _draftDirty = false;
+    if (_config.onDraftPayloadChanged)
+        _config.onDraftPayloadChanged(*payload);
 }
 
 // --- Markdown ---

@@ -35,6 +35,11 @@ struct DocumentInitOptions {
 // owns one per open note and drives it; the view reads document(), composer() and editor()
 // and calls noteEdit() on each keystroke and setFocused() on focus changes.
 //
+// After each change with a caret in a paragraph, once the change settled (a zero-delay
+// timer standing for "after the next frame"): a typed rule line ("---") becomes a rule, a
+// typed "> " or "# ".."###### " prefix a quote or heading, typed link syntax a link, and a
+// wiki link that grew over typed text is cut back 50 ms later.
+//
 // Time comes from the clock and timer source given (tests step it). The document bundle
 // (document, composer, editor, history, draft writer) is replaced as a whole on each build,
 // so references from document() and friends are valid until the next build. UI thread only.
@@ -71,6 +76,9 @@ public:
     bool draftDirty() const { return _draftDirty; }
     const std::string& lastDraftJson() const { return _lastDraftJson; }
 
+    // Hands the host a draft of the document now (after a shortcut or a migration).
+    void emitDraftNow(const QString& reason);
+
     // --- Markdown ---
     // The document as Markdown, remembered as the session's own echo.
     QString exportMarkdownNow();
@@ -97,6 +105,9 @@ private:
     QString newNodeId();
     void report(const QString& markdown, bool exportFirst);
     void scheduleTick();
+    void onDocumentChange();
+    void checkCaretParagraph(const QString& nodeId, bool hadLinkSyntax);
+    void scheduleWikiLinkRepair(const QString& nodeId);
     void adjustInterval();
 
     DocumentSessionConfig _config;
@@ -124,6 +135,8 @@ private:
     int _idleTicks = 0;
     std::optional<qint64> _lastEditMs;
     std::optional<qint64> _lastExportMs;
+    bool _autoConverting = false;
+    bool _wikiRepairScheduled = false;
 };
 
 } // namespace zn

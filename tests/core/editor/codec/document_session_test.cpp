@@ -45,6 +45,12 @@ struct Session {
 
 const QString kZwsp = QString(QChar(0x200B));
 
+QString textOf(const MutableDocument& doc, const QString& id)
+{
+    auto n = doc.nodeAs<TextNode>(id);
+    return n ? n->text().toPlainText() : QStringLiteral("<none>");
+}
+
 DocumentSelection caret(const QString& id, int offset) { return DocumentSelection::collapsed(DocumentPosition::text(id, offset)); }
 
 QString linesOf(int n)
@@ -217,4 +223,74 @@ TEST(DraftProbes, DraftsAndMarkdown)
     EXPECT_TRUE(mdHasHrOutsideFrontYaml(QStringLiteral("---\ntitle: a")));
     EXPECT_FALSE(mdHasCollapsibleOutsideFrontYaml(QStringLiteral("---\n<details>\n---\n")));
     EXPECT_TRUE(mdHasCollapsibleOutsideFrontYaml(QStringLiteral("---\n<details>\n---\n  <details open>")));
+}
+
+TEST(DocumentSession, TypedShortcutsOnceTheChangeSettled)
+{
+    struct Case {
+        const char* before;   // the paragraph's text, caret at its end
+        const char* typed;    // typed at the caret
+        const char* after;    // the paragraph's text afterwards
+        int headingLevel;     // 0: none
+        bool quote;
+        int caret;            // -1: not checked
+    };
+    const Case cases[] = {
+        {"", "## ", "\u200B", 2, false, 0},
+        {"\uFF03", " Title", "Title", 1, false, 5},
+        {"####### x", "y", "####### xy", 0, false, -1},
+        {"#", "x", "#x", 0, false, -1},
+        {"", "> quote", "quote", 0, true, 5},
+        {"", "   >> a", "a", 0, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        Session s;
+        s.session.buildFromMarkdown(QString::fromUtf8(c.before).isEmpty() ? QStringLiteral("\u200B") : QString::fromUtf8(c.before));
+        const NodePtr first = s.session.document().nodeAt(1);
+        const int end = dynamic_cast<const TextNode&>(*first).text().length();
+        s.session.composer().setSelectionWithReason(caret(first->id(), QString::fromUtf8(c.before).isEmpty() ? 0 : end));
+        s.type(QString::fromUtf8(c.typed));
+        s.clock.advance(1);
+        const auto p = s.session.document().nodeAs<ParagraphNode>(first->id());
+        ASSERT_TRUE(p);
+        EXPECT_EQ(QString(p->text().toPlainText()).remove(QChar(0x200B)), QString::fromUtf8(c.after).remove(QChar(0x200B)));
+        EXPECT_EQ(p->metadataValue(QStringLiteral("kxHeadingLevel")).toInt(), c.headingLevel);
+        const auto bt = p->metadata().attribution(QStringLiteral("blockType"));
+        EXPECT_EQ(bt && bt->id() == QLatin1String("blockquote"), c.quote);
+        if (c.caret >= 0)
+            EXPECT_EQ(s.session.composer().selection(), caret(first->id(), c.caret));
+    }
+}
+
+TEST(DocumentSession, RuleAndLinkShortcutsWhileTyping)
+{
+    Session s;
+    s.session.buildFromMarkdown(QStringLiteral("--\nnext"));
+    const QString id = s.session.document().nodeAt(1)->id();
+    s.session.composer().setSelectionWithReason(caret(id, 2));
+    s.type(QStringLiteral("-"));
+    s.clock.advance(1);
+    EXPECT_EQ(s.session.document().nodeById(id)->metadata().string(QStringLiteral("kxBlockType")), QStringLiteral("hr"));
+    ASSERT_FALSE(s.drafts.empty());
+    EXPECT_NE(s.session.composer().selection()->extent.nodeId, id);
+
+    // Typed link syntax becomes a link once complete; the caret stays after it.
+    s.clock.advance(1000);
+    const QString nextId = s.session.document().nodeAt(2)->id();
+    s.session.composer().setSelectionWithReason(caret(nextId, 4));
+    s.type(QStringLiteral(" [x](u)"));
+    s.clock.advance(1);
+    EXPECT_EQ(textOf(s.session.document(), nextId), QStringLiteral("next x"));
+    EXPECT_EQ(s.session.composer().selection(), caret(nextId, 6));
+
+    // Undoing the rule conversion gives back the typed line, which is not converted again.
+    s.clock.advance(1000);
+    for (int i = 0; i < 5 && s.session.document().nodeById(id)->metadata().string(QStringLiteral("kxBlockType")) == QLatin1String("hr"); ++i) {
+        ASSERT_TRUE(s.session.history().undo());
+        s.clock.advance(1);
+    }
+    EXPECT_EQ(textOf(s.session.document(), id), QStringLiteral("---"));
+    s.clock.advance(1000);
+    EXPECT_EQ(textOf(s.session.document(), id), QStringLiteral("---"));
 }
