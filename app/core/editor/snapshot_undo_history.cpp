@@ -172,24 +172,21 @@ bool SnapshotUndoHistory::undo()
         return false;
     }
     _phase = UndoPhase::restoring;
-    if (_redo.empty() || !_redo.back().describesSameState(present)) {
+    const bool pushed = _redo.empty() || !_redo.back().describesSameState(present);
+    if (pushed)
         _redo.push_back(present);
+    const bool ok = restore(_undo.back());
+    if (ok) {
+        _undo.pop_back();
         if (int(_redo.size()) > kMaxRedo)
             _redo.pop_front();
+        _afterUndo = true;
+    } else if (pushed) {
+        _redo.pop_back(); // the document is as it was: both lists stay as they were
     }
-    DocSnapshot target = std::move(_undo.back());
-    _undo.pop_back();
-    try {
-        restore(target);
-    } catch (...) {
-        startCooldown();
-        publish();
-        throw;
-    }
-    _afterUndo = true;
     startCooldown();
     publish();
-    return true;
+    return ok;
 }
 
 bool SnapshotUndoHistory::redo()
@@ -208,27 +205,24 @@ bool SnapshotUndoHistory::redo()
         return false;
     }
     _phase = UndoPhase::restoring;
-    try {
-        if (_undo.empty() || !_undo.back().describesSameState(present)) {
-            _undo.push_back(present);
-            if (int(_undo.size()) > kMaxUndo)
-                _undo.pop_front();
-        }
-        DocSnapshot target = std::move(_redo.back());
+    const bool pushed = _undo.empty() || !_undo.back().describesSameState(present);
+    if (pushed)
+        _undo.push_back(present);
+    const bool ok = restore(_redo.back());
+    if (ok) {
         _redo.pop_back();
-        restore(target);
-    } catch (...) {
-        startCooldown();
-        publish();
-        throw;
+        if (int(_undo.size()) > kMaxUndo)
+            _undo.pop_front();
+        _afterUndo = false;
+    } else if (pushed) {
+        _undo.pop_back();
     }
-    _afterUndo = false;
     startCooldown();
     publish();
-    return true;
+    return ok;
 }
 
-void SnapshotUndoHistory::restore(const DocSnapshot& snapshot)
+bool SnapshotUndoHistory::restore(const DocSnapshot& snapshot)
 {
     MutableDocument& document = _editor.document();
     const QList<NodePtr> built = snapshot.bodyNodes();
@@ -254,9 +248,14 @@ void SnapshotUndoHistory::restore(const DocSnapshot& snapshot)
             requests.push_back(std::make_shared<const InsertNodeAtIndexRequest>(headerOffset + int(i), built[i]));
     }
     // Side tables are not steps: set them first so listeners see them with the nodes.
+    const ListTaskRegistries previous = document.registries();
     document.registries() = snapshot.registries;
-    if (!requests.empty() && !_editor.execute(requests))
-        throw std::runtime_error("undo restore could not be applied");
+    if (!requests.empty() && !_editor.execute(requests)) {
+        // The editor undid the whole batch: the document is as it was.
+        document.registries() = previous;
+        qCWarning(lcEditor) << "undo: the snapshot could not be restored; the document is unchanged";
+        return false;
+    }
 
     std::optional<DocumentSelection> selection;
     if (snapshot.selection)
@@ -270,6 +269,7 @@ void SnapshotUndoHistory::restore(const DocSnapshot& snapshot)
     _editor.execute(std::make_shared<const ChangeSelectionRequest>(selection, SelectionReason::contentChange));
     if (_host.afterRestore)
         _host.afterRestore(snapshot);
+    return true;
 }
 
 void SnapshotUndoHistory::clear()

@@ -83,7 +83,8 @@ public:
 
     bool canPushSnapshot(const QString& reason, bool force = false) const;
     void pushSnapshot(const QString& reason, bool force = false);
-    // Each answers whether the document changed.
+    // Each answers whether the document changed. A restore the editor refuses leaves the
+    // document and both lists as they were (logged) and answers false.
     bool undo();
     bool redo();
     // Forgets both lists and ends any cooldown (the document is about to be rebuilt).
@@ -107,7 +108,7 @@ public:
     void removeStateListener(ListenerList::Id id) { _stateListeners.remove(id); }
 
 private:
-    void restore(const DocSnapshot& snapshot);
+    bool restore(const DocSnapshot& snapshot);
     void startCooldown();
     void publish();
 

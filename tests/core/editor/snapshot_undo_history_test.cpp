@@ -259,3 +259,35 @@ TEST(UndoBridge, FocusedEditorOwnsThePlatformCommands)
     EXPECT_EQ(service.client(), nullptr);
     EXPECT_FALSE(service.redoCommand().enabled());
 }
+
+// A restore the editor refuses leaves the document and both lists as they were and says so
+// (it used to throw out of the platform's undo command with the snapshot already dropped).
+TEST(SnapshotUndoHistory, RefusedRestoreChangesNothing)
+{
+    MutableDocument doc({paragraph(QStringLiteral("p"), QStringLiteral("text"))});
+    DocumentComposer composer;
+    bool refuse = false;
+    struct Refuse : EditCommand {
+        void execute(EditContext&, CommandExecutor&) override { throw std::runtime_error("refused"); }
+    };
+    auto handlers = Editor::defaultRequestHandlers();
+    handlers.insert(handlers.begin(), [&refuse](const EditRequest& r) -> std::unique_ptr<EditCommand> {
+        if (refuse && dynamic_cast<const ReplaceNodeRequest*>(&r))
+            return std::make_unique<Refuse>();
+        return nullptr;
+    });
+    Editor editor(doc, composer, handlers);
+    ManualClock clock;
+    SnapshotUndoHistory history(editor, clock, clock);
+    history.pushSnapshot(QStringLiteral("edit"));
+    editor.execute(makeRequest<InsertTextRequest>(DocumentPosition::text(QStringLiteral("p"), 0), QStringLiteral("a"), AttributionSet{}));
+    refuse = true;
+    EXPECT_FALSE(history.undo());
+    EXPECT_EQ(textOf(doc, QStringLiteral("p")), QStringLiteral("atext"));
+    EXPECT_EQ(history.undoCount(), 1);
+    EXPECT_EQ(history.redoCount(), 0);
+    refuse = false;
+    clock.advance(SnapshotUndoHistory::kCooldownMs);
+    EXPECT_TRUE(history.undo());
+    EXPECT_EQ(textOf(doc, QStringLiteral("p")), QStringLiteral("text"));
+}
