@@ -402,6 +402,18 @@ void DocumentSession::scheduleWikiLinkRepair(const QString& nodeId)
     });
 }
 
+bool DocumentSession::normalizeLegacyLinksOnOpen()
+{
+    if (_loading)
+        return false;
+    std::vector<EditRequestPtr> requests;
+    for (const auto& n : _bundle->document.nodes())
+        if (typeid(*n) == typeid(ParagraphNode))
+            if (auto converted = normalizeLegacyLinksInParagraph(static_cast<const ParagraphNode&>(*n)))
+                requests.push_back(makeRequest<ReplaceNodeRequest>(n->id(), *converted));
+    return !requests.empty() && _bundle->editor.execute(requests);
+}
+
 void DocumentSession::emitDraftNow(const QString& reason)
 {
     auto payload = _bundle->writer.assemble(_bundle->document, true);

@@ -76,6 +76,11 @@ public:
     bool draftDirty() const { return _draftDirty; }
     const std::string& lastDraftJson() const { return _lastDraftJson; }
 
+    // Once after a note opened (not while it loads, nor for a draft built from the note's
+    // primary JSON): legacy link text of every paragraph becomes links. Answers whether any
+    // paragraph changed; the host then emits its initial draft from the converted document.
+    bool normalizeLegacyLinksOnOpen();
+
     // Hands the host a draft of the document now (after a shortcut or a migration).
     void emitDraftNow(const QString& reason);
 

@@ -294,3 +294,15 @@ TEST(DocumentSession, RuleAndLinkShortcutsWhileTyping)
     s.clock.advance(1000);
     EXPECT_EQ(textOf(s.session.document(), id), QStringLiteral("---"));
 }
+
+TEST(DocumentSession, LegacyLinksOfEveryParagraphOnOpen)
+{
+    Session s;
+    s.session.buildFromMarkdown(QStringLiteral("# [a](b)\nsee [x](https://e.org)\n```\n[c](d)\n```"));
+    const QStringList before = s.texts();
+    EXPECT_TRUE(s.session.normalizeLegacyLinksOnOpen());
+    QStringList expected = before;
+    expected[2] = QStringLiteral("see x");
+    EXPECT_EQ(s.texts(), expected); // the heading and the code keep their text
+    EXPECT_FALSE(s.session.normalizeLegacyLinksOnOpen());
+}
