@@ -32,6 +32,9 @@ namespace {
 
 const QString kZws = QString(QChar(kZeroWidthSpace));
 
+// A plain paragraph, not one of the program's own kinds built on it.
+bool isExactlyParagraph(const DocumentNode& n) { return typeid(n) == typeid(ParagraphNode); }
+
 bool isEmptyLineParagraph(const DocumentNode& n)
 {
     const auto* p = dynamic_cast<const ParagraphNode*>(&n);
@@ -290,7 +293,7 @@ void DocumentSession::onDocumentChange()
     if (!sel || !sel->isCollapsed())
         return;
     const auto p = _bundle->document.nodeAs<ParagraphNode>(sel->extent.nodeId);
-    if (!p || typeid(*p) != typeid(ParagraphNode))
+    if (!p || !isExactlyParagraph(*p))
         return;
     const QString& t = p->text().toPlainText();
     const bool linkSyntax = t.contains(QLatin1String("[[")) || t.contains(QLatin1String("]("));
@@ -309,7 +312,7 @@ void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyn
         return;
     MutableDocument& doc = _bundle->document;
     const auto p = doc.nodeAs<ParagraphNode>(nodeId);
-    if (!p || typeid(*p) != typeid(ParagraphNode))
+    if (!p || !isExactlyParagraph(*p))
         return;
     for (const auto& span : p->text().spans().spans())
         if (dynamic_cast<const WikiLinkAttribution*>(span.attribution.get())) {
@@ -322,10 +325,15 @@ void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyn
     const QString text = p->text().toPlainText();
 
     if (hrRe().match(kxTrim(text)).hasMatch()) {
-        ParagraphTextHost host{doc, _bundle->composer};
-        host.recordSnapshot = [this](const QString& reason) { _bundle->history.pushSnapshot(reason, true); };
-        host.isRestoringHistory = [this] { return _bundle->history.phase() == UndoPhase::restoring; };
-        host.newNodeId = [this] { return newNodeId(); };
+        ParagraphTextHost host{.document = doc,
+                               .composer = _bundle->composer,
+                               .recordSnapshot = [this](const QString& reason) { _bundle->history.pushSnapshot(reason, true); },
+                               .isRestoringHistory = [this] { return _bundle->history.phase() == UndoPhase::restoring; },
+                               .requestRebuild = {},
+                               .emitDraftNow = {},
+                               .afterNextFrame = {},
+                               .isMounted = {},
+                               .newNodeId = [this] { return newNodeId(); }};
         SetParagraphTextOptions options;
         options.recordHistory = true;
         setParagraphText(host, *p, kxTrim(text), options);
@@ -408,7 +416,7 @@ bool DocumentSession::normalizeLegacyLinksOnOpen()
         return false;
     std::vector<EditRequestPtr> requests;
     for (const auto& n : _bundle->document.nodes())
-        if (typeid(*n) == typeid(ParagraphNode))
+        if (isExactlyParagraph(*n))
             if (auto converted = normalizeLegacyLinksInParagraph(static_cast<const ParagraphNode&>(*n)))
                 requests.push_back(makeRequest<ReplaceNodeRequest>(n->id(), *converted));
     return !requests.empty() && _bundle->editor.execute(requests);
@@ -519,7 +527,7 @@ void DocumentSession::insertMarkdownAtCursor(const QString& markdown)
     takeReadReminders(nodes);
     doc.beginTransaction();
     int at = doc.indexOf(anchor->id());
-    if (typeid(*anchor) == typeid(ParagraphNode) && isEmptyLineParagraph(*anchor))
+    if (isExactlyParagraph(*anchor) && isEmptyLineParagraph(*anchor))
         doc.deleteNode(anchor->id());
     else
         ++at;

@@ -592,7 +592,11 @@ void sanitizeCaptionOrphanage(std::vector<NodePtr>& nodes)
         if (!p || typeid(*p) != typeid(ParagraphNode) || p->metadata().string(node_keys::kxBlockType) != QLatin1String("image_caption"))
             continue;
         const QString& t = p->text().toPlainText();
-        const bool afterImage = i > 0 && typeid(*nodes[i - 1]) == typeid(ImageNode);
+        bool afterImage = false;
+        if (i > 0) {
+            const DocumentNode& previous = *nodes[i - 1];
+            afterImage = typeid(previous) == typeid(ImageNode);
+        }
         if (!t.isEmpty() && t != kZws && afterImage)
             continue;
         NodeMetadata md = p->metadata();

@@ -129,10 +129,11 @@ std::vector<NodePtr> normalizeLegacyInlineMathDollarInNodes(const std::vector<No
     std::vector<NodePtr> out;
     out.reserve(nodes.size());
     for (const auto& node : nodes) {
-        const auto* text = dynamic_cast<const TextNode*>(node.get());
+        const DocumentNode& n = *node;
+        const auto* text = dynamic_cast<const TextNode*>(&n);
         const bool eligible = text
-            && (typeid(*node) == typeid(ListItemNode) || typeid(*node) == typeid(TaskNode)
-                || (typeid(*node) == typeid(ParagraphNode) && !isCodeOrMath(node->metadata())));
+            && (typeid(n) == typeid(ListItemNode) || typeid(n) == typeid(TaskNode)
+                || (typeid(n) == typeid(ParagraphNode) && !isCodeOrMath(n.metadata())));
         if (!eligible) {
             out.push_back(node);
             continue;

@@ -87,7 +87,8 @@ void convertLegacyPrefixParagraphsToListTask(std::vector<NodePtr>& nodes, ListTa
 {
     static const QRegularExpression orderedRe(QStringLiteral("^([0-9]+)([.)])" ZN_LP_SP "+"));
     for (auto& node : nodes) {
-        if (typeid(*node) != typeid(ParagraphNode))
+        const DocumentNode& current = *node;
+        if (typeid(current) != typeid(ParagraphNode))
             continue;
         const auto& p = static_cast<const ParagraphNode&>(*node);
         const AttributedText& text = p.text();
