@@ -1,7 +1,10 @@
-// Document codec: incremental draft assembly per tick and Markdown export against
-// cmark-gfm rendering the same Markdown to HTML.
+// Document codec: incremental draft assembly per tick, Markdown export and Markdown
+// reading against cmark-gfm on the same text, and undo snapshots of a large document.
 #include "core/editor/codec/draft_writer.h"
 #include "core/editor/codec/markdown_exporter.h"
+#include "core/editor/codec/markdown_reader.h"
+#include "core/editor/default_edit_commands.h"
+#include "core/editor/snapshot_undo_history.h"
 #include "core/editor/kx_table_node.h"
 #include "core/editor/text_style_attributions.h"
 
@@ -11,6 +14,10 @@
 #include <cmark-gfm.h>
 
 #include <QCoreApplication>
+
+#include <fstream>
+#include <set>
+#include <string>
 
 using namespace zn;
 
@@ -124,6 +131,124 @@ void BM_CmarkGfmToHtml(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CmarkGfmToHtml)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Reading 5,000 blocks of the program's Markdown into editor nodes...
+void BM_MarkdownRead(benchmark::State& state)
+{
+    const QList<NodePtr> nodes = makeDocument(int(state.range(0)));
+    const QString md = exportMarkdown(nodes, ListTaskRegistries());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownReader::read(md));
+    state.counters["bytes"] = double(md.toUtf8().size());
+}
+BENCHMARK(BM_MarkdownRead)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// ...beside cmark-gfm parsing the same text into its tree (no rendering).
+void BM_CmarkGfmParse(benchmark::State& state)
+{
+    const QByteArray md = exportMarkdown(makeDocument(int(state.range(0))), ListTaskRegistries()).toUtf8();
+    cmark_gfm_core_extensions_ensure_registered();
+    for (auto _ : state) {
+        cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+        for (const char* name : {"table", "tasklist", "strikethrough"})
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        cmark_parser_feed(parser, md.constData(), size_t(md.size()));
+        cmark_node* doc = cmark_parser_finish(parser);
+        benchmark::DoNotOptimize(doc);
+        cmark_node_free(doc);
+        cmark_parser_free(parser);
+    }
+}
+BENCHMARK(BM_CmarkGfmParse)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+std::vector<NodePtr> asVector(const QList<NodePtr>& list) { return {list.begin(), list.end()}; }
+
+struct UndoBench {
+    explicit UndoBench(int n) : doc(asVector(makeDocument(n))) {}
+    MutableDocument doc;
+    DocumentComposer composer;
+    Editor editor{doc, composer};
+    ManualClock clock;
+    SnapshotUndoHistory history{editor, clock, clock};
+    int edits = 0;
+    void edit()
+    {
+        editor.execute(makeRequest<InsertTextRequest>(DocumentPosition::text(QStringLiteral("n_%1").arg(1 + 10 * (edits++ % 400)), 0),
+                                                      QStringLiteral("x"), AttributionSet{}));
+    }
+};
+
+// One snapshot of a 5,000-block document that was just edited (the common case: a push
+// before each edit).
+void BM_UndoSnapshot(benchmark::State& state)
+{
+    UndoBench b(int(state.range(0)));
+    for (auto _ : state) {
+        b.edit();
+        b.history.pushSnapshot(QStringLiteral("edit"), true);
+        if (b.history.undoCount() >= SnapshotUndoHistory::kMaxUndo)
+            b.history.clear();
+    }
+}
+BENCHMARK(BM_UndoSnapshot)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Restoring that snapshot: one edit undone (only the changed node is replaced).
+void BM_UndoRestore(benchmark::State& state)
+{
+    UndoBench b(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.clock.advance(SnapshotUndoHistory::kCooldownMs);
+        b.history.pushSnapshot(QStringLiteral("edit"), true);
+        b.edit();
+        state.ResumeTiming();
+        b.history.undo();
+    }
+}
+BENCHMARK(BM_UndoRestore)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Memory held by 100 snapshots of a 5,000-block document, one edit between each.
+void BM_HundredSnapshotsMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        UndoBench b(int(state.range(0)));
+        const long before = residentKb();
+        for (int i = 0; i < SnapshotUndoHistory::kMaxUndo; ++i) {
+            b.edit();
+            b.history.pushSnapshot(QStringLiteral("edit"), true);
+        }
+        state.counters["rssKiB"] = double(residentKb() - before);
+        state.counters["snapshots"] = b.history.undoCount();
+        // What the snapshots hold beyond the live document: their node lists (one pointer
+        // pair per node, shared between equal lists) and the nodes the document no longer has.
+        std::set<const void*> lists;
+        std::set<const DocumentNode*> live;
+        for (const auto& n : b.doc.nodes())
+            live.insert(n.get());
+        std::set<const DocumentNode*> dead;
+        size_t listBytes = 0;
+        for (const auto& snap : b.history.undoSnapshots()) {
+            if (lists.insert(snap.nodes.constData()).second && snap.nodes.constData() != b.doc.nodes().constData())
+                listBytes += size_t(snap.nodes.size()) * sizeof(NodePtr);
+            for (const auto& n : snap.nodes)
+                if (!live.count(n.get()))
+                    dead.insert(n.get());
+        }
+        state.counters["listKiB"] = double(listBytes) / 1024.0;
+        state.counters["oldNodes"] = double(dead.size());
+    }
+}
+BENCHMARK(BM_HundredSnapshotsMemory)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

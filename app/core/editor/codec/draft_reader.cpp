@@ -1,6 +1,7 @@
 #include "core/editor/codec/draft_reader.h"
 
 #include "core/editor/codec/draft_writer.h"
+#include "core/editor/codec/markdown_reader.h"
 #include "core/editor/codec/text_style_helpers.h"
 #include "core/editor/kx_collapsible_block_node.h"
 #include "core/editor/kx_table_node.h"
@@ -377,9 +378,16 @@ private:
         const auto raw = jsonString(content, "raw");
         if (jsonString(content, "raw_kind") != QStringLiteral("markdown") || !raw || raw->isEmpty())
             return;
-        if (!_options.markdownToNodes)
-            return;
-        for (auto& n : _options.markdownToNodes(*raw))
+        std::vector<NodePtr> nodes;
+        if (_options.markdownToNodes) {
+            nodes = _options.markdownToNodes(*raw);
+        } else {
+            MarkdownReadOptions read;
+            read.newNodeId = _options.newNodeId;
+            read.registries = &_registries;
+            nodes = MarkdownReader::read(*raw, read);
+        }
+        for (auto& n : nodes)
             _out.push_back(std::move(n));
     }
 
@@ -584,7 +592,11 @@ void sanitizeCaptionOrphanage(std::vector<NodePtr>& nodes)
         if (!p || typeid(*p) != typeid(ParagraphNode) || p->metadata().string(node_keys::kxBlockType) != QLatin1String("image_caption"))
             continue;
         const QString& t = p->text().toPlainText();
-        const bool afterImage = i > 0 && typeid(*nodes[i - 1]) == typeid(ImageNode);
+        bool afterImage = false;
+        if (i > 0) {
+            const DocumentNode& previous = *nodes[i - 1];
+            afterImage = typeid(previous) == typeid(ImageNode);
+        }
         if (!t.isEmpty() && t != kZws && afterImage)
             continue;
         NodeMetadata md = p->metadata();

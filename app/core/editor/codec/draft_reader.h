@@ -14,8 +14,8 @@ struct DraftReadOptions {
     // Empty the registries first (also when the draft then proves unreadable); otherwise
     // the draft's entries are added to those already there.
     bool clearRegistries = true;
-    // The note Markdown reader, for raw Markdown blocks; may throw (the draft is then
-    // unreadable). Without one, raw blocks give no nodes.
+    // Reads raw Markdown blocks in place of MarkdownReader (tests); may throw (the draft is
+    // then unreadable). Unset: MarkdownReader with newNodeId and the draft's registries.
     std::function<std::vector<NodePtr>(const QString& markdown)> markdownToNodes;
     // Ids for the caption paragraphs made from an image's "alt"; "n_<µs>_<seq>" when unset.
     std::function<QString()> newNodeId;

@@ -33,7 +33,14 @@ bool isAlreadyLegacyWebLink(const QString& r, int s, int e, const QString& url)
         return false;
     if (r[close + 1] != QLatin1Char('('))
         return false;
-    const int paren = int(r.indexOf(QLatin1Char(')'), close + 2));
+    // The URL ends at the ")" that balances the "(", as the reader reads it: "a_(b)" stays whole.
+    int paren = -1;
+    for (int i = close + 2, depth = 0; i < n && paren < 0; ++i) {
+        if (r[i] == QLatin1Char('('))
+            ++depth;
+        else if (r[i] == QLatin1Char(')') && depth-- == 0)
+            paren = i;
+    }
     if (paren < 0)
         return false;
     const QString inner = normUrl(r.mid(close + 2, paren - close - 2));

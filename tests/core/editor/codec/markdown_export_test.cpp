@@ -1,13 +1,12 @@
 #include "codec_test_support.h"
+#include "gfm_structure.h"
 
 #include "core/editor/codec/inline_markdown_encoder.h"
 #include "core/editor/codec/markdown_exporter.h"
+#include "core/editor/codec/paragraph_display_styling.h"
 #include "core/editor/list_task_registries.h"
 
 #include <QDateTime>
-
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
 
 #include <gtest/gtest.h>
 
@@ -19,58 +18,6 @@ namespace {
 const QString kZwsp = QString(QChar(0x200B));
 
 QString md(const std::vector<NodePtr>& body) { return exportMarkdown(withHeaderFooter(body), ListTaskRegistries()); }
-
-// The block structure cmark-gfm (tables, task lists) reads from a Markdown text, one line
-// per block, nested blocks indented: "heading 2", "list bullet", " task x", "table 2x3", ...
-QStringList gfmStructure(const QString& markdown)
-{
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-    for (const char* name : {"table", "tasklist", "strikethrough"})
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    const QByteArray utf8 = markdown.toUtf8();
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
-    cmark_node* doc = cmark_parser_finish(parser);
-
-    QStringList out;
-    std::function<void(cmark_node*, int)> walk = [&](cmark_node* node, int depth) {
-        for (cmark_node* n = cmark_node_first_child(node); n; n = cmark_node_next(n)) {
-            const QString type = QString::fromLatin1(cmark_node_get_type_string(n));
-            const QString pad(depth, QLatin1Char(' '));
-            if (type == QLatin1String("heading")) {
-                out << pad + QStringLiteral("heading %1").arg(cmark_node_get_heading_level(n));
-            } else if (type == QLatin1String("list")) {
-                out << pad + (cmark_node_get_list_type(n) == CMARK_ORDERED_LIST ? QStringLiteral("list ordered") : QStringLiteral("list bullet"));
-                walk(n, depth + 1);
-            } else if (type == QLatin1String("item")) {
-                out << pad + QStringLiteral("item");
-                walk(n, depth + 1);
-            } else if (type == QLatin1String("tasklist")) {
-                out << pad + (cmark_gfm_extensions_get_tasklist_item_checked(n) ? QStringLiteral("task x") : QStringLiteral("task _"));
-                walk(n, depth + 1);
-            } else if (type == QLatin1String("table")) {
-                int rows = 0;
-                for (cmark_node* r = cmark_node_first_child(n); r; r = cmark_node_next(r))
-                    ++rows;
-                out << pad + QStringLiteral("table %1x%2").arg(cmark_gfm_extensions_get_table_columns(n)).arg(rows);
-            } else if (type == QLatin1String("code_block")) {
-                out << pad + QStringLiteral("code ") + QString::fromUtf8(cmark_node_get_fence_info(n));
-            } else if (type == QLatin1String("block_quote")) {
-                out << pad + QStringLiteral("quote");
-                walk(n, depth + 1);
-            } else if (type == QLatin1String("paragraph")) {
-                if (cmark_node_get_type(cmark_node_parent(n)) != CMARK_NODE_ITEM)
-                    out << pad + QStringLiteral("paragraph");
-            } else {
-                out << pad + type;
-            }
-        }
-    };
-    walk(doc, 0);
-    cmark_node_free(doc);
-    cmark_parser_free(parser);
-    return out;
-}
 
 class MarkdownExport : public ::testing::Test {
 protected:
@@ -253,5 +200,16 @@ TEST_F(MarkdownExport, StandardParserSeesTheIntendedBlocks)
         SCOPED_TRACE(c.name);
         const QString markdown = md(c.body);
         EXPECT_EQ(gfmStructure(markdown), c.expected) << markdown.toStdString();
+    }
+}
+
+// A link still written in its own syntax, whose URL holds balanced parentheses, is not
+// wrapped in a second link syntax (it used to come out as "[[l](u)](u)").
+TEST_F(MarkdownExport, WrittenLinkWithParenthesesInItsUrlIsKept)
+{
+    for (const char* line : {"see [l](https://e.org/a_(b)) now", "[x](https://e.org/(a)(b))", "[y](https://e.org/plain)"}) {
+        SCOPED_TRACE(line);
+        const QString stored = QString::fromUtf8(line);
+        EXPECT_EQ(encodeAttributedTextToInlineMarkdown(toDisplayWithStyling(stored)), stored);
     }
 }
