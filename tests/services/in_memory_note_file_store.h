@@ -56,15 +56,15 @@ public:
     }
 
     bool isUnlocked() const override { return unlocked; }
-    QCoro::Task<std::optional<nlohmann::ordered_json>> readPrimaryJson(const QString& noteId,
+    QCoro::Task<std::optional<nlohmann::ordered_json>> readPrimaryJson(QString noteId,
                                                                        std::optional<QString>) override
     {
         if (!unlocked)
             throw NoteStoreError("Vault not unlocked");
         co_return stored(noteId);
     }
-    QCoro::Task<void> writePrimaryJson(const QString& noteId, const nlohmann::ordered_json& document,
-                                       const QString& preEncodedJson, std::optional<NoteIndexFields> fields,
+    QCoro::Task<void> writePrimaryJson(QString noteId, nlohmann::ordered_json document,
+                                       QString preEncodedJson, std::optional<NoteIndexFields> fields,
                                        bool silent) override
     {
         if (gate) {
@@ -82,39 +82,39 @@ public:
         notifyPrimaryJsonWritten(noteId);
     }
     bool primaryJsonExists(const QString& noteId) const override { return files.contains(noteId); }
-    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonContent(const QString& noteId,
-                                                                                 const QString& envelope) override
+    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonContent(QString noteId,
+                                                                                 QString envelope) override
     {
         auto text = open(noteId, envelope);
         if (!unlocked || !text)
             co_return std::nullopt;
         co_return nlohmann::ordered_json::parse(text->toStdString());
     }
-    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonFile(const QString& noteId,
-                                                                              const QString& path) override
+    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonFile(QString noteId,
+                                                                              QString path) override
     {
         QFile f(path);
         if (!unlocked || !f.open(QIODevice::ReadOnly))
             co_return std::nullopt;
         co_return co_await decryptPrimaryJsonContent(noteId, QString::fromUtf8(f.readAll()));
     }
-    QCoro::Task<std::optional<QString>> encryptPrimaryJsonContent(const QString& noteId,
-                                                                  const nlohmann::ordered_json& doc) override
+    QCoro::Task<std::optional<QString>> encryptPrimaryJsonContent(QString noteId,
+                                                                  nlohmann::ordered_json doc) override
     {
         if (!unlocked)
             co_return std::nullopt;
         co_return seal(noteId, QString::fromStdString(doc.dump()));
     }
-    QCoro::Task<bool> hasNotePassword(const QString& noteId) override { co_return notePasswords.contains(noteId); }
-    QCoro::Task<bool> hasIndexRecord(const QString& noteId) override { co_return noteKeys.contains(noteId); }
+    QCoro::Task<bool> hasNotePassword(QString noteId) override { co_return notePasswords.contains(noteId); }
+    QCoro::Task<bool> hasIndexRecord(QString noteId) override { co_return noteKeys.contains(noteId); }
     bool hasMkWrap(const QString& noteId) const override { return noteKeys.contains(noteId); }
-    QCoro::Task<QString> encryptDraftPayloadWithNoteDek(const QString& text, const QString& noteId) override
+    QCoro::Task<QString> encryptDraftPayloadWithNoteDek(QString text, QString noteId) override
     {
         if (!unlocked)
             throw NoteStoreError("Vault not unlocked: write prohibited");
         co_return seal(noteId, text);
     }
-    QCoro::Task<QString> decryptDraftPayloadWithNoteDek(const QString& noteId, const QString& envelope,
+    QCoro::Task<QString> decryptDraftPayloadWithNoteDek(QString noteId, QString envelope,
                                                         std::optional<QString>) override
     {
         auto text = open(noteId, envelope);
@@ -122,7 +122,7 @@ public:
             throw NoteStoreError("decrypt failed");
         co_return *text;
     }
-    QCoro::Task<void> updateIndexMeta(const QString& noteId, const NoteIndexFields& fields) override
+    QCoro::Task<void> updateIndexMeta(QString noteId, NoteIndexFields fields) override
     {
         if (gate) {
             CompletionPtr g = gate;
@@ -130,8 +130,8 @@ public:
         }
         index.insert(noteId, fields);
     }
-    QCoro::Task<QStringList> listAttachmentNames(const QString&) override { co_return QStringList{"a.png", "b.pdf"}; }
-    QCoro::Task<QString> saveAttachment(const QByteArray&, const QString& noteId, const QString& name) override
+    QCoro::Task<QStringList> listAttachmentNames(QString) override { co_return QStringList{"a.png", "b.pdf"}; }
+    QCoro::Task<QString> saveAttachment(QByteArray, QString noteId, QString name) override
     {
         co_return noteId + u'/' + name;
     }

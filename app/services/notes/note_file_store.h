@@ -46,35 +46,35 @@ public:
     virtual bool isUnlocked() const = 0;
     // Nothing when the note has no primary JSON file (neither in notes nor in the trash).
     virtual QCoro::Task<std::optional<nlohmann::ordered_json>> readPrimaryJson(
-        const QString& noteId, std::optional<QString> npPassword) = 0;
+        QString noteId, std::optional<QString> npPassword) = 0;
     // Encrypts preEncodedJson with the note key and replaces the note's file atomically; with
     // index fields it also updates and saves the index record. Must call
     // notifyPrimaryJsonWritten(noteId) after the file is written.
-    virtual QCoro::Task<void> writePrimaryJson(const QString& noteId, const nlohmann::ordered_json& document,
-                                               const QString& preEncodedJson,
+    virtual QCoro::Task<void> writePrimaryJson(QString noteId, nlohmann::ordered_json document,
+                                               QString preEncodedJson,
                                                std::optional<NoteIndexFields> indexFields, bool silent) = 0;
     virtual bool primaryJsonExists(const QString& noteId) const = 0;
     // Nothing when locked, no record/wrap, or the envelope does not decrypt to a JSON object.
     virtual QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonContent(
-        const QString& noteId, const QString& envelopeText) = 0;
+        QString noteId, QString envelopeText) = 0;
     virtual QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonFile(
-        const QString& noteId, const QString& filePath) = 0;
+        QString noteId, QString filePath) = 0;
     virtual QCoro::Task<std::optional<QString>> encryptPrimaryJsonContent(
-        const QString& noteId, const nlohmann::ordered_json& document) = 0;
+        QString noteId, nlohmann::ordered_json document) = 0;
     // Throws when the index has no record.
-    virtual QCoro::Task<bool> hasNotePassword(const QString& noteId) = 0;
-    virtual QCoro::Task<bool> hasIndexRecord(const QString& noteId) = 0;
+    virtual QCoro::Task<bool> hasNotePassword(QString noteId) = 0;
+    virtual QCoro::Task<bool> hasIndexRecord(QString noteId) = 0;
     virtual bool hasMkWrap(const QString& noteId) const = 0;
     // Draft payloads under the note key; both throw (locked vault, no wrap, bad password).
-    virtual QCoro::Task<QString> encryptDraftPayloadWithNoteDek(const QString& text, const QString& noteId) = 0;
-    virtual QCoro::Task<QString> decryptDraftPayloadWithNoteDek(const QString& noteId, const QString& envelope,
+    virtual QCoro::Task<QString> encryptDraftPayloadWithNoteDek(QString text, QString noteId) = 0;
+    virtual QCoro::Task<QString> decryptDraftPayloadWithNoteDek(QString noteId, QString envelope,
                                                                 std::optional<QString> npPassword) = 0;
     // Does nothing when the index has no record for the id.
-    virtual QCoro::Task<void> updateIndexMeta(const QString& noteId, const NoteIndexFields& fields) = 0;
-    virtual QCoro::Task<QStringList> listAttachmentNames(const QString& noteId) = 0;
+    virtual QCoro::Task<void> updateIndexMeta(QString noteId, NoteIndexFields fields) = 0;
+    virtual QCoro::Task<QStringList> listAttachmentNames(QString noteId) = 0;
     // The reference under which the attachment is stored.
-    virtual QCoro::Task<QString> saveAttachment(const QByteArray& bytes, const QString& noteId,
-                                                const QString& name) = 0;
+    virtual QCoro::Task<QString> saveAttachment(QByteArray bytes, QString noteId,
+                                                QString name) = 0;
 
     // The note service listens for every primary JSON write, whoever made it.
     void setPrimaryJsonWrittenListener(std::function<void(const QString&)> listener)

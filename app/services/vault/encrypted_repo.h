@@ -340,7 +340,7 @@ private:
     QCoro::Task<RecordPtr> _findRecordReloading(QString id);
     QCoro::Task<SecretKey> _noteKeyForReading(RecordPtr record, std::optional<QString> npPassword,
                                               std::optional<QString> npKeyB64, bool countHasNpFlag);
-    QCoro::Task<SecretKey> _unwrapWithNotePassword(const nlohmann::ordered_json& np, QString password);
+    QCoro::Task<SecretKey> _unwrapWithNotePassword(nlohmann::ordered_json np, QString password);
     static SecretKey _unwrapOrBadPassword(const SecretKey& kek, const Wrapped& wrapped);
     SecretKey _noteKeyByMk(const IndexRecord& record) const;
     SecretKey _noteKeyOrNull(const QString& id) const;

@@ -74,7 +74,7 @@ bool EncryptedRepoNoteStore::isUnlocked() const
     return _repo.isUnlocked();
 }
 
-QCoro::Task<std::optional<ojson>> EncryptedRepoNoteStore::readPrimaryJson(const QString& noteId,
+QCoro::Task<std::optional<ojson>> EncryptedRepoNoteStore::readPrimaryJson(QString noteId,
                                                                          std::optional<QString> npPassword)
 {
     const QString id = noteId;
@@ -86,8 +86,8 @@ QCoro::Task<std::optional<ojson>> EncryptedRepoNoteStore::readPrimaryJson(const 
     }
 }
 
-QCoro::Task<void> EncryptedRepoNoteStore::writePrimaryJson(const QString& noteId, const ojson& document,
-                                                          const QString& preEncodedJson,
+QCoro::Task<void> EncryptedRepoNoteStore::writePrimaryJson(QString noteId, ojson document,
+                                                          QString preEncodedJson,
                                                           std::optional<NoteIndexFields> indexFields, bool silent)
 {
     const QString id = noteId;
@@ -110,28 +110,28 @@ bool EncryptedRepoNoteStore::primaryJsonExists(const QString& noteId) const
     return _repo.primaryJsonExists(noteId);
 }
 
-QCoro::Task<std::optional<ojson>> EncryptedRepoNoteStore::decryptPrimaryJsonContent(const QString& noteId,
-                                                                                    const QString& envelopeText)
+QCoro::Task<std::optional<ojson>> EncryptedRepoNoteStore::decryptPrimaryJsonContent(QString noteId,
+                                                                                    QString envelopeText)
 {
     auto task = _repo.decryptPrimaryJsonContent(noteId, envelopeText);
     co_return co_await task;
 }
 
-QCoro::Task<std::optional<ojson>> EncryptedRepoNoteStore::decryptPrimaryJsonFile(const QString& noteId,
-                                                                                 const QString& filePath)
+QCoro::Task<std::optional<ojson>> EncryptedRepoNoteStore::decryptPrimaryJsonFile(QString noteId,
+                                                                                 QString filePath)
 {
     auto task = _repo.decryptPrimaryJsonFile(noteId, filePath);
     co_return co_await task;
 }
 
-QCoro::Task<std::optional<QString>> EncryptedRepoNoteStore::encryptPrimaryJsonContent(const QString& noteId,
-                                                                                      const ojson& document)
+QCoro::Task<std::optional<QString>> EncryptedRepoNoteStore::encryptPrimaryJsonContent(QString noteId,
+                                                                                      ojson document)
 {
     auto task = _repo.encryptPrimaryJsonContent(noteId, document);
     co_return co_await task;
 }
 
-QCoro::Task<bool> EncryptedRepoNoteStore::hasNotePassword(const QString& noteId)
+QCoro::Task<bool> EncryptedRepoNoteStore::hasNotePassword(QString noteId)
 {
     const QString id = noteId;
     try {
@@ -142,7 +142,7 @@ QCoro::Task<bool> EncryptedRepoNoteStore::hasNotePassword(const QString& noteId)
     }
 }
 
-QCoro::Task<bool> EncryptedRepoNoteStore::hasIndexRecord(const QString& noteId)
+QCoro::Task<bool> EncryptedRepoNoteStore::hasIndexRecord(QString noteId)
 {
     const QString id = noteId;
     try {
@@ -158,7 +158,7 @@ bool EncryptedRepoNoteStore::hasMkWrap(const QString& noteId) const
     return _repo.noteHasMkWrap(noteId);
 }
 
-QCoro::Task<QString> EncryptedRepoNoteStore::encryptDraftPayloadWithNoteDek(const QString& text, const QString& noteId)
+QCoro::Task<QString> EncryptedRepoNoteStore::encryptDraftPayloadWithNoteDek(QString text, QString noteId)
 {
     const QString payload = text;
     const QString id = noteId;
@@ -170,8 +170,8 @@ QCoro::Task<QString> EncryptedRepoNoteStore::encryptDraftPayloadWithNoteDek(cons
     }
 }
 
-QCoro::Task<QString> EncryptedRepoNoteStore::decryptDraftPayloadWithNoteDek(const QString& noteId,
-                                                                           const QString& envelope,
+QCoro::Task<QString> EncryptedRepoNoteStore::decryptDraftPayloadWithNoteDek(QString noteId,
+                                                                           QString envelope,
                                                                            std::optional<QString> npPassword)
 {
     const QString id = noteId;
@@ -184,7 +184,7 @@ QCoro::Task<QString> EncryptedRepoNoteStore::decryptDraftPayloadWithNoteDek(cons
     }
 }
 
-QCoro::Task<void> EncryptedRepoNoteStore::updateIndexMeta(const QString& noteId, const NoteIndexFields& fields)
+QCoro::Task<void> EncryptedRepoNoteStore::updateIndexMeta(QString noteId, NoteIndexFields fields)
 {
     const QString id = noteId;
     const NoteIndexFields copy = fields;
@@ -196,7 +196,7 @@ QCoro::Task<void> EncryptedRepoNoteStore::updateIndexMeta(const QString& noteId,
     }
 }
 
-QCoro::Task<QStringList> EncryptedRepoNoteStore::listAttachmentNames(const QString& noteId)
+QCoro::Task<QStringList> EncryptedRepoNoteStore::listAttachmentNames(QString noteId)
 {
     const QString id = noteId;
     try {
@@ -207,8 +207,8 @@ QCoro::Task<QStringList> EncryptedRepoNoteStore::listAttachmentNames(const QStri
     }
 }
 
-QCoro::Task<QString> EncryptedRepoNoteStore::saveAttachment(const QByteArray& bytes, const QString& noteId,
-                                                           const QString& name)
+QCoro::Task<QString> EncryptedRepoNoteStore::saveAttachment(QByteArray bytes, QString noteId,
+                                                           QString name)
 {
     const QByteArray data = bytes;
     const QString id = noteId;

@@ -24,27 +24,27 @@ public:
     static void applyIndexFields(const NoteIndexFields& fields, IndexRecord& record);
 
     bool isUnlocked() const override;
-    QCoro::Task<std::optional<nlohmann::ordered_json>> readPrimaryJson(const QString& noteId,
+    QCoro::Task<std::optional<nlohmann::ordered_json>> readPrimaryJson(QString noteId,
                                                                        std::optional<QString> npPassword) override;
-    QCoro::Task<void> writePrimaryJson(const QString& noteId, const nlohmann::ordered_json& document,
-                                       const QString& preEncodedJson, std::optional<NoteIndexFields> indexFields,
+    QCoro::Task<void> writePrimaryJson(QString noteId, nlohmann::ordered_json document,
+                                       QString preEncodedJson, std::optional<NoteIndexFields> indexFields,
                                        bool silent) override;
     bool primaryJsonExists(const QString& noteId) const override;
-    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonContent(const QString& noteId,
-                                                                                 const QString& envelopeText) override;
-    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonFile(const QString& noteId,
-                                                                              const QString& filePath) override;
-    QCoro::Task<std::optional<QString>> encryptPrimaryJsonContent(const QString& noteId,
-                                                                  const nlohmann::ordered_json& document) override;
-    QCoro::Task<bool> hasNotePassword(const QString& noteId) override;
-    QCoro::Task<bool> hasIndexRecord(const QString& noteId) override;
+    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonContent(QString noteId,
+                                                                                 QString envelopeText) override;
+    QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonFile(QString noteId,
+                                                                              QString filePath) override;
+    QCoro::Task<std::optional<QString>> encryptPrimaryJsonContent(QString noteId,
+                                                                  nlohmann::ordered_json document) override;
+    QCoro::Task<bool> hasNotePassword(QString noteId) override;
+    QCoro::Task<bool> hasIndexRecord(QString noteId) override;
     bool hasMkWrap(const QString& noteId) const override;
-    QCoro::Task<QString> encryptDraftPayloadWithNoteDek(const QString& text, const QString& noteId) override;
-    QCoro::Task<QString> decryptDraftPayloadWithNoteDek(const QString& noteId, const QString& envelope,
+    QCoro::Task<QString> encryptDraftPayloadWithNoteDek(QString text, QString noteId) override;
+    QCoro::Task<QString> decryptDraftPayloadWithNoteDek(QString noteId, QString envelope,
                                                         std::optional<QString> npPassword) override;
-    QCoro::Task<void> updateIndexMeta(const QString& noteId, const NoteIndexFields& fields) override;
-    QCoro::Task<QStringList> listAttachmentNames(const QString& noteId) override;
-    QCoro::Task<QString> saveAttachment(const QByteArray& bytes, const QString& noteId, const QString& name) override;
+    QCoro::Task<void> updateIndexMeta(QString noteId, NoteIndexFields fields) override;
+    QCoro::Task<QStringList> listAttachmentNames(QString noteId) override;
+    QCoro::Task<QString> saveAttachment(QByteArray bytes, QString noteId, QString name) override;
 
 private:
     EncryptedRepo& _repo;

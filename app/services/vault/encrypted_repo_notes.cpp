@@ -127,7 +127,7 @@ QCoro::Task<QString> readAndDecryptText(SecretKey dek, QString path)
 
 // ---- key selection ----
 
-QCoro::Task<SecretKey> EncryptedRepo::_unwrapWithNotePassword(const ojson& np, QString password)
+QCoro::Task<SecretKey> EncryptedRepo::_unwrapWithNotePassword(ojson np, QString password)
 {
     auto salt = np.find("salt");
     auto iter = np.find("iter");

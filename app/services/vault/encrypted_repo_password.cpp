@@ -845,6 +845,7 @@ QCoro::Task<void> EncryptedRepo::_resealSnapshots(SecretKey oldMk, SecretKey new
                     (*wraps)["mk"] = rewrap(oldMk, newMk, (*wraps)["mk"]);
                 } catch (...) {
                     // Not under the old key: kept as it was.
+                    qCDebug(lcVault) << "recovery: a wrap not under the old key is kept:" << repo_detail::currentErrorText();
                 }
             }
         }
