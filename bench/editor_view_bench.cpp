@@ -1,9 +1,13 @@
 // The block editor's view on a 10,000-block note: open to first paint, keypress to
 // repainted caret in a middle paragraph, and scrolling top to bottom by pages.
 // Compared with QTextEdit showing the same text, the nearest stock alternative.
+// The hosted rich editor (stylesheet, ruled paper) on a 5,000-block note: open to the
+// placeholder's first paint and to the full build; keypress to repaint at 10,000 blocks.
 #include "core/editor/default_edit_commands.h"
 #include "core/editor/text_style_attributions.h"
+#include "utils/clock.h"
 #include "widgets/rich_doc_editor/document_view.h"
+#include "widgets/rich_editor/rich_doc_editor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -160,6 +164,118 @@ void BM_QTextEditScrollTopToBottomByPages(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_QTextEditScrollTopToBottomByPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- The hosted rich editor ---
+
+DocumentView* richView(RichDocEditor& editor) { return editor.view(); }
+
+QString bigMarkdown(int blocks)
+{
+    QString md;
+    for (int i = 0; i < blocks; ++i) {
+        switch (i % 10) {
+        case 3:
+            md += QStringLiteral("- Item %1 of a list with **bold** words in it\n\n").arg(i);
+            break;
+        case 6:
+            md += QStringLiteral("- [ ] Task %1 that still has to be done\n\n").arg(i);
+            break;
+        case 9:
+            md += QStringLiteral("## Heading %1\n\n").arg(i);
+            break;
+        default:
+            md += QStringLiteral("Block %1: a line of note text that is long enough to wrap once or twice in a "
+                                 "window of ordinary width, with a few **bold** words.\n\n")
+                      .arg(i);
+        }
+    }
+    return md;
+}
+
+RichDocEditorConfig richConfig(const QString& md)
+{
+    RichDocEditorConfig c;
+    c.settings.markdown = md;
+    c.settings.lined = true;
+    c.settings.lineHeight = 1.7;
+    c.settings.fontSize = 16;
+    return c;
+}
+
+void BM_RichEditorOpen5000ToPlaceholderPaint(benchmark::State& state)
+{
+    const QString md = bigMarkdown(5000);
+    ManualClock clock;
+    for (auto _ : state) {
+        RichDocEditor editor(richConfig(md), nullptr, clock, clock);
+        editor.resize(900, 700);
+        editor.show();
+        richView(editor)->viewport()->repaint();
+        benchmark::DoNotOptimize(editor.isLoadingDocument());
+        state.PauseTiming();
+        editor.hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RichEditorOpen5000ToPlaceholderPaint)->Unit(benchmark::kMillisecond);
+
+void BM_RichEditorOpen5000ToFullBuildPaint(benchmark::State& state)
+{
+    const QString md = bigMarkdown(5000);
+    ManualClock clock;
+    for (auto _ : state) {
+        RichDocEditor editor(richConfig(md), nullptr, clock, clock);
+        editor.resize(900, 700);
+        editor.show();
+        richView(editor)->viewport()->repaint();
+        clock.advance(DocumentSession::kPlaceholderDelayMs);
+        richView(editor)->viewport()->repaint();
+        benchmark::DoNotOptimize(richView(editor)->componentCount());
+        state.PauseTiming();
+        editor.hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RichEditorOpen5000ToFullBuildPaint)->Unit(benchmark::kMillisecond);
+
+void BM_QTextEditOpen5000MarkdownToFirstPaint(benchmark::State& state)
+{
+    const QString md = bigMarkdown(5000);
+    for (auto _ : state) {
+        QTextEdit edit;
+        edit.resize(900, 700);
+        edit.setMarkdown(md);
+        edit.show();
+        edit.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_QTextEditOpen5000MarkdownToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_RichEditorKeypressRuled10000(benchmark::State& state)
+{
+    ManualClock clock;
+    RichDocEditor editor(richConfig(bigMarkdown(kBlocks)), nullptr, clock, clock);
+    editor.resize(900, 700);
+    editor.show();
+    clock.advance(DocumentSession::kPlaceholderDelayMs);
+    editor.activateWindow();
+    DocumentView* view = richView(editor);
+    view->setFocus();
+    const NodePtr middle = editor.session().document().nodeAt(editor.session().document().nodeCount() / 2 + 1);
+    editor.session().editor().execute(
+        std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(DocumentPosition::text(middle->id(), 0))));
+    QApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        const bool back = (i++ % 2) == 1;
+        QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backspace : Qt::Key_X, Qt::NoModifier,
+                        back ? QString() : QStringLiteral("x"));
+        QApplication::sendEvent(view, &press);
+        view->viewport()->repaint();
+    }
+    state.counters["blocks"] = editor.session().document().nodeCount();
+}
+BENCHMARK(BM_RichEditorKeypressRuled10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -116,6 +116,18 @@ void DocumentView::removeLayer(const std::shared_ptr<DocumentLayer>& layer)
     viewport()->update();
 }
 
+void DocumentView::addUnderlay(std::shared_ptr<DocumentLayer> layer)
+{
+    _underlays.push_back(std::move(layer));
+    viewport()->update();
+}
+
+void DocumentView::removeUnderlay(const std::shared_ptr<DocumentLayer>& layer)
+{
+    std::erase(_underlays, layer);
+    viewport()->update();
+}
+
 void DocumentView::setBuiltInCaretEnabled(bool enabled)
 {
     _builtInCaret = enabled;
@@ -446,7 +458,12 @@ void DocumentView::onDocumentChanged(const DocumentChangeLog& log)
         const NodePtr& node = document().nodeAt(i);
         if (dynamic_cast<const ListItemNode*>(node.get()) || dynamic_cast<const ListItemNode*>(b.node.get()))
             _ordinalsValid = false;
-        if (b.component && b.node && (typeid(*b.component->node()) != typeid(*node))) {
+        const bool kindChanged = b.component && b.node && node && [&] {
+            const DocumentNode& shown = *b.component->node();
+            const DocumentNode& now = *node;
+            return typeid(shown) != typeid(now);
+        }();
+        if (kindChanged) {
             b.component.reset();
             _widgetBlocks.erase(id);
         }
@@ -567,6 +584,13 @@ void DocumentView::paintEvent(QPaintEvent* event)
         return;
     const int top = scrollOffset();
     const QRectF visible(0, top, viewport()->width(), viewport()->height());
+    if (!_underlays.empty()) {
+        painter.save();
+        painter.translate(0, -top);
+        for (const auto& layer : _underlays)
+            layer->paint(painter, *this, visible);
+        painter.restore();
+    }
     const QRectF exposed = QRectF(event->rect()).translated(0, top);
 
     std::optional<DocumentRange> range;

@@ -71,6 +71,9 @@ public:
     void setImeDeltaInterceptor(ImeDeltaInterceptor interceptor) { _imeInterceptor = std::move(interceptor); }
     void addLayer(std::shared_ptr<DocumentLayer> layer);
     void removeLayer(const std::shared_ptr<DocumentLayer>& layer);
+    // Layers painted under the blocks (ruled or grid paper), in the order added.
+    void addUnderlay(std::shared_ptr<DocumentLayer> layer);
+    void removeUnderlay(const std::shared_ptr<DocumentLayer>& layer);
     // The view's own blinking caret; off when a layer draws the caret instead.
     void setBuiltInCaretEnabled(bool enabled);
     // While suppressed (an overlay or an embedded editor owns the keyboard) no caret shows.
@@ -196,6 +199,7 @@ private:
     ImeDeltaInterceptor _imeInterceptor;
     DocumentImeClient _imeClient;
     std::vector<std::shared_ptr<DocumentLayer>> _layers;
+    std::vector<std::shared_ptr<DocumentLayer>> _underlays;
     std::unique_ptr<OverlayLayer> _overlays;
 
     std::vector<Block> _blocks;

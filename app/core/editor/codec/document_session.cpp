@@ -101,9 +101,13 @@ void DocumentSession::initWithNodes(std::vector<NodePtr> nodes, InitOptions opti
         _draftDirty = true;
         ensureTrailingCaretParagraph();
     };
+    if (_config.beforeDocumentReplaced)
+        _config.beforeDocumentReplaced();
     _bundle.reset(); // the history and editor of the old document go first
-    _bundle = std::make_unique<Bundle>(MutableDocument(list, std::exchange(_readRegistries, {})), _clock, _timers,
-                                       std::move(host));
+    ListTaskRegistries registries = std::exchange(_readRegistries, {});
+    if (options.registries)
+        registries = std::move(*options.registries);
+    _bundle = std::make_unique<Bundle>(MutableDocument(list, std::move(registries)), _clock, _timers, std::move(host));
     ensureTrailingCaretParagraph();
     if (_config.footer)
         _bundle->document.add(_config.footer);
@@ -133,6 +137,8 @@ void DocumentSession::initWithNodes(std::vector<NodePtr> nodes, InitOptions opti
     ++_revision;
     adjustInterval();
     scheduleTick();
+    if (_config.afterDocumentReplaced)
+        _config.afterDocumentReplaced();
 }
 
 void DocumentSession::showPlaceholder(qsizetype characters)
@@ -140,12 +146,16 @@ void DocumentSession::showPlaceholder(qsizetype characters)
     const QString size = QString::number(double(characters) / 1024.0, 'f', 1);
     const QString notice = _config.chineseUi ? QStringLiteral("正在加载文档 (%1 KB)...").arg(size)
                                              : QStringLiteral("Loading document (%1 KB)...").arg(size);
+    if (_config.beforeDocumentReplaced)
+        _config.beforeDocumentReplaced();
     _bundle.reset();
     _bundle = std::make_unique<Bundle>(
         MutableDocument(std::vector<NodePtr>{std::make_shared<ParagraphNode>(newNodeId(), AttributedText(notice))}), _clock,
         _timers, UndoHistoryHost{});
     _loading = true;
     ++_revision;
+    if (_config.afterDocumentReplaced)
+        _config.afterDocumentReplaced();
 }
 
 void DocumentSession::buildFromNodes(std::vector<NodePtr> nodes, InitOptions options)
@@ -436,6 +446,15 @@ void DocumentSession::emitDraftNow(const QString& reason)
 }
 
 // --- Markdown ---
+
+void DocumentSession::acceptMarkdown(const QString& markdown, bool clean)
+{
+    _lastMarkdown = markdown;
+    if (clean) {
+        _draftDirty = false;
+        _idleTicks = 0;
+    }
+}
 
 QString DocumentSession::exportMarkdownNow()
 {

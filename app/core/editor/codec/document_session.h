@@ -22,11 +22,17 @@ struct DocumentSessionConfig {
     // Every draft the session hands out; the host owns persistence.
     std::function<void(const DraftPayload&)> onDraftPayloadChanged;
     std::function<void(const QString& markdown)> onMarkdownChanged;
+    // Around each replacement of the document bundle (a build, the loading placeholder):
+    // views over the old document must let go of it before it is destroyed.
+    std::function<void()> beforeDocumentReplaced = {};
+    std::function<void()> afterDocumentReplaced = {};
 };
 
 struct DocumentInitOptions {
     bool skipInitSnapshot = false;  // a restore brings its own history
     bool skipMathNormalize = false; // nodes of a stored draft are already converted
+    // Reminders and list start numbers read with the nodes (a stored draft's).
+    std::optional<ListTaskRegistries> registries = std::nullopt;
 };
 
 // One open note's document, from its build to its drafts: builds the document from nodes
@@ -89,6 +95,12 @@ public:
     QString exportMarkdownNow();
     const QString& lastMarkdown() const { return _lastMarkdown; }
     ExternalEchoGuard& echoGuard() { return _echo; }
+    // Markdown the host handed back that the document already holds (an own echo or an
+    // export that raced with local work): remembered as the last export; with clean, the
+    // document also counts as saved.
+    void acceptMarkdown(const QString& markdown, bool clean);
+    // The document changed in a way the next tick must hand out (metadata of the note).
+    void markDirty() { _draftDirty = true; }
     int revision() const { return _revision; }
 
     // --- Markdown from outside (templates, AI text) ---
