@@ -159,6 +159,13 @@ void RichDocEditor::afterFirstFrame()
     const bool loading = isLoadingDocument();
     if (!loading && !_config.settings.fromPrimaryJson)
         _legacyLinksNormalized = _session->normalizeLegacyLinksOnOpen();
+    // The history starts from the document as opened, converted links included: the
+    // conversion is not a step to undo, and an old first snapshot would make every later
+    // undo-state check compare the whole document.
+    if (_legacyLinksNormalized) {
+        _session->history().clear();
+        _session->history().pushSnapshot(QStringLiteral("init"));
+    }
     QTimer::singleShot(0, this, [this] { emitInitialDraft(); });
     publishUndoState();
     refreshWordCount();
@@ -234,11 +241,8 @@ void RichDocEditor::installView()
     });
     _selectionListener = _session->composer().addSelectionListener([this] { onSelectionChanged(); });
     _historyListener = _session->history().addStateListener([this] { publishUndoState(); });
-    // An edit can make the first step undoable without a new snapshot.
-    _session->editor().addListener([this](const std::vector<EditEvent>&) {
-        publishUndoState();
-        syncFormatting();
-    });
+    // Formatting at the caret changes with edits too (a toggled style), not only with moves.
+    _session->editor().addListener([this](const std::vector<EditEvent>&) { syncFormatting(); });
     applyAppearance();
     layoutChildren();
     _view->show();
