@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <stdexcept>
 
@@ -71,8 +72,9 @@ QString percentEncodeComponent(const QString& s) { return QString::fromLatin1(QU
 
 QString defaultNodeId()
 {
-    static quint64 seq = 0;
-    return QStringLiteral("n_%1_%2").arg(QDateTime::currentMSecsSinceEpoch() * 1000).arg(seq++);
+    // Drafts are also read on workers: the counter is shared between threads.
+    static std::atomic<quint64> seq{0};
+    return QStringLiteral("n_%1_%2").arg(QDateTime::currentMSecsSinceEpoch() * 1000).arg(seq.fetch_add(1, std::memory_order_relaxed));
 }
 
 // Deeper than any note nests; bounds what a damaged draft makes the views and the Markdown

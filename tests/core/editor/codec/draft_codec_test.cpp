@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <random>
+#include <thread>
 
 using namespace zn;
 using namespace zn::codec_test;
@@ -290,6 +293,37 @@ TEST_F(DraftCodec, ReaderSpansClampLinksSkipAndDollarsNormalise)
     t = textOf(R"({"text":"ab","spans":[{"kind":"math_inline_new","start":1,"end":1,"data":{"latex":"z"}}]})");
     EXPECT_FALSE(t.placeholderAt(1));
     EXPECT_EQ(t.spans().spans().size(), 1u);
+}
+
+TEST_F(DraftCodec, CaptionIdsStayUniqueWhenDraftsAreReadOnWorkers)
+{
+    OrderedJson blocks = OrderedJson::object();
+    OrderedJson root = OrderedJson::array();
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = "i" + std::to_string(i);
+        blocks[id] = {{"type", "image"}, {"content", {{"url", "att://r"}, {"alt", "cap"}}}};
+        root.push_back(id);
+    }
+    const std::string json = OrderedJson{{"payload_kind", "blocks_v1_sub"}, {"doc", {{"root", root}, {"blocks", blocks}}}}.dump();
+    std::vector<QStringList> ids(4);
+    std::vector<std::thread> workers;
+    for (auto& out : ids)
+        workers.emplace_back([&json, &out] {
+            ListTaskRegistries own;
+            const auto nodes = DraftReader::tryBuildNodes(json, own);
+            for (const auto& n : nodes.value_or(std::vector<NodePtr>{}))
+                if (n->metadataValue("kxBlockType").toString() == QLatin1String("image_caption"))
+                    out << n->id();
+        });
+    for (auto& w : workers)
+        w.join();
+    QSet<QString> seen;
+    for (const auto& list : ids) {
+        EXPECT_EQ(list.size(), 200);
+        for (const auto& id : list)
+            seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 800);
 }
 
 TEST_F(DraftCodec, RawMarkdownBlockAndLoadingNotice)
