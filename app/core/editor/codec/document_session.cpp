@@ -7,6 +7,7 @@
 #include "core/editor/codec/markdown_exporter.h"
 #include "core/editor/codec/markdown_reader.h"
 #include "core/editor/codec/paragraph_display_styling.h"
+#include "core/editor/codec/sticky_attributions.h"
 #include "core/editor/codec/text_style_helpers.h"
 #include "core/editor/default_edit_commands.h"
 #include "core/editor/kx_collapsible_block_node.h"
@@ -387,12 +388,12 @@ void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyn
             scheduleWikiLinkRepair(nodeId);
             break;
         }
+    // Code, formulas and rules keep what is typed in them as it is.
     const QString kx = p->metadata().string(node_keys::kxBlockType);
-    if (kx == QLatin1String("code_block") || kx == QLatin1String("math_block") || kx == QLatin1String("hr"))
-        return;
+    const bool shortcuts = kx != QLatin1String("code_block") && kx != QLatin1String("math_block") && kx != QLatin1String("hr");
     const QString text = p->text().toPlainText();
 
-    if (hrRe().match(kxTrim(text)).hasMatch()) {
+    if (shortcuts && hrRe().match(kxTrim(text)).hasMatch()) {
         ParagraphTextHost host{.document = doc,
                                .composer = _bundle->composer,
                                .recordSnapshot = [this](const QString& reason) { _bundle->history.pushSnapshot(reason, true); },
@@ -411,7 +412,7 @@ void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyn
 
     const auto& sel = _bundle->composer.selection();
     const int caret = sel && sel->isCollapsed() && sel->extent.nodeId == nodeId ? sel->extent.textOffset() : -1;
-    if (!_autoConverting && caret >= 0) {
+    if (shortcuts && !_autoConverting && caret >= 0) {
 #define ZN_DS_SPC R"(\t\n\x{0B}\f\r \x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF})"
         static const QRegularExpression quoteRe(QString::fromUtf8(R"(^([\x{200B})" ZN_DS_SPC R"(]{0,10})(>+)([)" ZN_DS_SPC R"(]+)([^\n\r\x{2028}\x{2029}]*)\z)"));
         static const QRegularExpression headingRe(QString::fromUtf8(R"(^([\x{200B})" ZN_DS_SPC R"(]{0,10})([#\x{FF03}]{1,6})([)" ZN_DS_SPC R"(]+)([^\n\r\x{2028}\x{2029}]*)\z)"));
@@ -456,6 +457,25 @@ void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyn
                     DocumentPosition::text(nodeId, mapLegacyLinkCaretOffsetToVisibleOffset(text, caret, length)))));
             _bundle->editor.execute(requests);
         }
+    applyStickyAttributions(nodeId);
+}
+
+void DocumentSession::applyStickyAttributions(const QString& nodeId)
+{
+    using Rule = std::optional<NodePtr> (*)(const ParagraphNode&, int);
+    // Each rule sees the paragraph as the one before left it.
+    for (Rule rule : {Rule(&stickyWebLinkAtCaret), Rule(&stickyInlineMathAtCaret), Rule(&stickyHeadingBodyAtCaret)}) {
+        const auto p = _bundle->document.nodeAs<ParagraphNode>(nodeId);
+        const auto& sel = _bundle->composer.selection();
+        if (!p || !isExactlyParagraph(*p) || !sel || !sel->isCollapsed() || sel->extent.nodeId != nodeId)
+            return;
+        const int caret = sel->extent.textOffset();
+        if (caret < 0)
+            return;
+        if (auto replacement = rule(*p, caret))
+            _bundle->editor.execute({makeRequest<ReplaceNodeRequest>(nodeId, *replacement),
+                                     makeRequest<ChangeSelectionRequest>(DocumentSelection::collapsed(DocumentPosition::text(nodeId, caret)))});
+    }
 }
 
 void DocumentSession::scheduleWikiLinkRepair(const QString& nodeId)

@@ -42,7 +42,8 @@ struct DocumentInitOptions {
 // After each change with a caret in a paragraph, once the change settled (a zero-delay
 // timer standing for "after the next frame"): a typed rule line ("---") becomes a rule, a
 // typed "> " or "# ".."###### " prefix a quote or heading, typed link syntax a link, and a
-// wiki link that grew over typed text is cut back 50 ms later.
+// wiki link that grew over typed text is cut back 50 ms later, and a character typed at the
+// edge of a link, an inline formula or a heading joins it.
 //
 // Time comes from the clock and timer source given (tests step it). The document bundle
 // (document, composer, editor, history, draft writer) is replaced as a whole on each build,
@@ -148,6 +149,7 @@ private:
     void scheduleTick();
     void onDocumentChange();
     void checkCaretParagraph(const QString& nodeId, bool hadLinkSyntax);
+    void applyStickyAttributions(const QString& nodeId);
     void teardown();
     void bumpSubtreeEpoch();
     void refreshWordCountThrottled(qint64 nowMs);

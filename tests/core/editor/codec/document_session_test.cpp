@@ -443,3 +443,42 @@ TEST(DocumentSession, LivePlainTextAndWordCount)
     EXPECT_EQ(s.session.wordCount(), words);
     EXPECT_EQ(s.counts.back(), words);
 }
+
+TEST(DocumentSession, TypedTextContinuesLinksFormulasAndHeadings)
+{
+    const auto link = std::make_shared<const LinkAttribution>(QStringLiteral("https://a.org"));
+    const auto other = std::make_shared<const LinkAttribution>(QStringLiteral("https://b.org"));
+    const AttributionPtr math = named("math_inline");
+    struct Case {
+        const char* name;
+        NodePtr paragraph; // id "p"
+        int caret;
+        const char* typed;
+        AttributionPtr expected; // must cover the whole text afterwards, or
+        int coveredEnd;          // the end it must reach from 0 (-1: the typed character stays outside)
+    };
+    const Case cases[] = {
+        {"inside a link", para("p", styled(QStringLiteral("abcd"), {{link, 0, 3}})), 2, "Z", link, 4},
+        {"between two links", para("p", styled(QStringLiteral("abcd"), {{link, 0, 1}, {other, 2, 3}})), 2, "Z", link, 1},
+        {"after a formula", para("p", styled(QStringLiteral("x+y"), {{math, 0, 2}})), 3, "2", math, 3},
+        {"a space after a formula", para("p", styled(QStringLiteral("x+y"), {{math, 0, 2}})), 3, " ", math, 2},
+        {"end of a heading", para("p", styled(QStringLiteral("Title"), {{named("h2_body"), 0, 4}}), NodeMetadata{{"kxHeadingLevel", 2}}), 5, "s",
+         named("h2_body"), 5},
+        {"a heading known by its level", para("p", QStringLiteral("abc"), NodeMetadata{{"kxHeadingLevel", 3}}), 3, "d", named("h3_body"), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        s.session.initWithNodes({c.paragraph});
+        s.session.composer().setSelectionWithReason(caret(QStringLiteral("p"), c.caret));
+        s.type(QString::fromLatin1(c.typed));
+        s.clock.advance(1);
+        const auto p = s.session.document().nodeAs<ParagraphNode>(QStringLiteral("p"));
+        ASSERT_TRUE(p);
+        const auto spans = p->text().spans().getAttributionSpans(c.expected);
+        ASSERT_FALSE(spans.empty());
+        EXPECT_EQ(spans.front().start, 0);
+        EXPECT_EQ(spans.front().end, c.coveredEnd);
+        EXPECT_EQ(s.session.composer().selection(), caret(QStringLiteral("p"), c.caret + 1));
+    }
+}
