@@ -60,6 +60,10 @@ TEST(EditingKeys, EnterInEveryBlockKindAtStartMiddleAndEnd)
          {{Qt::Key_Return, none}}, "DIAGRAM'graph' P'|x'"},
         {"diagram at the end stays", {special("a", "diagram", "graph")}, "a", 2, {{Qt::Key_Return, none}},
          "DIAGRAM'gr|aph'"},
+        {"caption jumps to the paragraph after it", {special("c", "image_caption", "cap"), para("n", "next")}, "c", 3,
+         {{Qt::Key_Return, none}}, "IMAGE_CAPTION'cap' P'|next'"},
+        {"caption at the end opens a paragraph", {special("c", "image_caption", "cap")}, "c", 1,
+         {{Qt::Key_Return, none}}, "IMAGE_CAPTION'cap' P'|~'"},
         {"ctrl+enter ticks a task", {task("a", "do")}, "a", 1, {{Qt::Key_Return, Qt::ControlModifier}}, "T0x'd|o'"},
         {"ctrl+enter elsewhere does nothing", {para("a", "do")}, "a", 1, {{Qt::Key_Return, Qt::ControlModifier}},
          "P'd|o'"},
@@ -83,6 +87,11 @@ TEST(EditingKeys, BackspaceAndDeleteAtStartMiddleAndEnd)
         {"code middle deletes a character", {code("a", "ab")}, "a", 2, {{bs, none}}, "CODE'a|'"},
         {"code with text survives backspace at its start", {para("p", "x"), code("a", "ab")}, "a", 0, {{bs, none}},
          "P'x|ab'"},
+        {"empty caption goes, caret to its image",
+         {std::make_shared<ImageNode>("i", "a.png"), special("c", "image_caption"), para("n", "x")}, "c", 0,
+         {{bs, none}}, "image P'x'"},
+        {"caption with text keeps Backspace", {special("c", "image_caption", "cap")}, "c", 0, {{bs, none}},
+         "IMAGE_CAPTION'|cap'"},
         {"rule before the caret goes whole", {special("r", "hr"), para("a", "x")}, "a", 0, {{bs, none}}, "P'|x'"},
         {"code block before the caret goes whole", {code("c", "int x;"), para("a", "x")}, "a", 0, {{bs, none}},
          "P'|x'"},
@@ -210,4 +219,52 @@ TEST(EditingKeys, KeySequenceBuildsAShownDocument)
     EXPECT_FALSE(shot.isNull());
     QDir().mkpath(ZN_TEST_ARTIFACT_DIR);
     shot.save(QStringLiteral(ZN_TEST_ARTIFACT_DIR "/editing_keys.png"));
+}
+
+TEST(EditingKeys, HandlerRoutesUndoCutGhostTextAndEscape)
+{
+    int inkUndos = 0;
+    int accepted = 0;
+    bool ghost = false;
+    bool inkTakesUndo = true;
+    KeyHandlerHost keys;
+    keys.routeUndo = [&] { return inkTakesUndo && ++inkUndos > 0; };
+    keys.ghostTextVisible = [&] { return ghost; };
+    keys.acceptGhostText = [&] {
+        ++accepted;
+        ghost = false;
+    };
+    ViewSession base({para("a", "hello"), para("b", "x")});
+    SnapshotUndoHistory history(base.editor, Clock::system(), TimerSource::qt());
+    RichEditingSession session(*base.view, &history, {}, keys);
+    base.setCaret("a", 5);
+    base.key(Qt::Key_Z, Qt::ControlModifier); // pen ink takes it; the text stays
+    EXPECT_EQ(inkUndos, 1);
+    EXPECT_EQ(base.text("a"), "hello");
+
+    ghost = true; // Tab accepts the suggestion and types nothing
+    base.key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(base.text("a"), "hello");
+    EXPECT_FALSE(session.ops().ghostTabConsumed);
+
+    // Control+X takes the "cut" snapshot and leaves the cut to the framework.
+    base.editor.execute(std::make_shared<ChangeSelectionRequest>(DocumentSelection{at("a", 0), at("a", 2)}));
+    const int before = history.undoCount();
+    base.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(base.text("a"), "llo");
+    EXPECT_GT(history.undoCount(), before);
+
+    // While an overlay owns the keyboard the editor's own shortcuts stand down.
+    session.ops().setSuppressEditorCaret(true);
+    inkTakesUndo = false;
+    base.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(base.text("a"), "llo");
+    session.ops().setSuppressEditorCaret(false);
+
+    // Escape disarms the format painter.
+    base.setCaret("a", 1);
+    session.ops().toggleFormatPainter(false);
+    base.key(Qt::Key_Escape);
+    EXPECT_FALSE(session.ops().formatPainter().armed());
 }
