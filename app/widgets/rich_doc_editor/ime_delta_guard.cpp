@@ -98,10 +98,11 @@ std::vector<TextEditingDelta> ImeDeltaGuard::rewriteForExpandedSelection(const s
         r.kind = TextEditingDelta::Kind::replacement;
         r.start = std::min(value.selectionBase, value.selectionExtent);
         r.end = std::max(value.selectionBase, value.selectionExtent);
-        qCDebug(lcEditor).noquote() << QStringLiteral("[IME-FIX] Rewriting Insertion→Replacement: sel=%1..%2, inserted=\"%3\"")
+        // The note's text stays out of the log: only its length is written.
+        qCDebug(lcEditor).noquote() << QStringLiteral("[IME-FIX] Rewriting Insertion→Replacement: sel=%1..%2, inserted %3 chars")
                                            .arg(r.start)
                                            .arg(r.end)
-                                           .arg(d.text);
+                                           .arg(d.text.size());
         out.push_back(r);
     }
     return out;

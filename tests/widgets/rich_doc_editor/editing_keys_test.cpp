@@ -268,3 +268,20 @@ TEST(EditingKeys, HandlerRoutesUndoCutGhostTextAndEscape)
     base.key(Qt::Key_Escape);
     EXPECT_FALSE(session.ops().formatPainter().armed());
 }
+
+TEST(EditingKeys, TypingStylesFollowTheToggleAndClearOnAFreshLine)
+{
+    EditingSession s({para("a", "plain")});
+    s.setCaret("a", 5);
+    s.ops().toggleInlineAttribution(NamedAttribution::get("bold"));
+    s.type("x");
+    auto text = s.doc.nodeAs<TextNode>("a")->text();
+    EXPECT_TRUE(text.hasAttributionAt(5, NamedAttribution::get("bold")));
+    EXPECT_FALSE(text.hasAttributionAt(4, NamedAttribution::get("bold")));
+    // Enter from the bold end into a new empty paragraph: typing is plain again.
+    s.key(Qt::Key_Return, Qt::NoModifier, "\r");
+    s.settle();
+    s.type("y");
+    const auto id = s.selection().extent.nodeId;
+    EXPECT_FALSE(s.doc.nodeAs<TextNode>(id)->text().hasAttributionAt(0, NamedAttribution::get("bold")));
+}

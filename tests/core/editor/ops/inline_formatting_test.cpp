@@ -186,3 +186,40 @@ TEST(ComposerStyles, CaretStylesAndStickyRules)
     EXPECT_TRUE(s.has("h", 0, "h1_body") && s.has("h", 1, "h1_body"));
     EXPECT_FALSE(s.ops->applyStickyHeadingBodyAtCaretIfNeeded("h"));
 }
+
+TEST(ComposerStyles, TypedCharacterJoinsAFormulaButASpaceDoesNot)
+{
+    AttributedText math("abXd");
+    math.addAttribution(named("math_inline"), 0, 1);
+    math.addAttribution(named("math_inline"), 3, 3);
+    AttributedText spaced("ab d");
+    spaced.addAttribution(named("math_inline"), 0, 1);
+    spaced.addAttribution(named("math_inline"), 3, 3);
+    OpsSession s({std::make_shared<ParagraphNode>("m", math), std::make_shared<ParagraphNode>("s", spaced)});
+    s.caret("m", 3);
+    EXPECT_TRUE(s.ops->applyStickyInlineMathAtCaretIfNeeded("m"));
+    EXPECT_TRUE(s.has("m", 2, "math_inline"));
+    s.caret("s", 3);
+    EXPECT_FALSE(s.ops->applyStickyInlineMathAtCaretIfNeeded("s"));
+    // Published formatting of a list item carries no heading level.
+    AttributedText u("under");
+    u.addAttribution(named("underline"), 0, 4);
+    OpsSession t({std::make_shared<ListItemNode>("l", ListItemType::unordered, u)});
+    t.caret("l", 3);
+    t.ops->syncFormattingToController();
+    ASSERT_FALSE(t.published.empty());
+    EXPECT_TRUE(t.published.back().underline);
+    EXPECT_FALSE(t.published.back().headingLevel);
+}
+
+TEST(BlockConversionsStartNumber, StartNumberIsAUserEditWithItsOwnSnapshot)
+{
+    OpsSession s({ListItemNode::ordered("a", AttributedText("x")), p("b", "y")});
+    s.caret("b", 0);
+    s.ops->setListStartNumber("a", 5);
+    EXPECT_EQ(s.doc.registries().listStartNumber("a"), 5);
+    EXPECT_EQ(s.snapshots, QStringList{"listStartNumber"});
+    EXPECT_EQ(s.composer.selection()->extent, DocumentPosition::text("a", 0));
+    s.ops->setListStartNumber("a", std::nullopt);
+    EXPECT_FALSE(s.doc.registries().listStartNumber("a"));
+}
