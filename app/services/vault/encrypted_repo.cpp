@@ -270,7 +270,9 @@ QCoro::Task<void> EncryptedRepo::saveIndexPublic()
 
 QCoro::Task<void> EncryptedRepo::atomicSavePublic(QString path, QString text)
 {
-    return _ctx->writeAtomic(std::move(path), std::move(text));
+    // Awaited here so a writer that throws before its first suspension fails the task.
+    auto write = _ctx->writeAtomic(path, text);
+    co_await write;
 }
 
 QCoro::Task<void> EncryptedRepo::updateIndexMeta(QString id, RecordChange change)

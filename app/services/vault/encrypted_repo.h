@@ -34,16 +34,16 @@ class VaultBlobs;
 // The one reader and writer of a vault folder: one instance per open vault.
 // init() lays out the folder, checks the key file against the keyguard, asks for the
 // password through the prompt callback and proves it on the index before the master
-// key is kept. The whole index lives in memory (_records) and is stored encrypted as
+// key is kept. The whole index lives in memory and is stored encrypted as
 // index.json.enc; every whole-file write goes through the atomic-writer callback.
 // Locking a vault means dropping the instance; it never locks again in place.
 // UI thread only: only key derivation and large texts go to a worker.
 //
-// The operations of the vault are split over several source files by topic
-// (encrypted_repo.cpp: opening and the key file; encrypted_repo_index.cpp: the index;
-// encrypted_repo_snapshots.cpp: index snapshots; encrypted_repo_paths.cpp: every path
-// built from a note id, attachment name or blob key; _notes, _note_passwords,
-// _attachments, _blobs, _trash: the operations of those names).
+// A facade over the parts of the vault, each with one concern, which share one
+// VaultContext (the folder, the keys and the index in memory, the alive flag):
+// VaultKeys (key file, unlock, key changes, recovery key), VaultIndexStore (index file,
+// saves, snapshots, sync), VaultNoteFiles (note files, note passwords), VaultAttachments,
+// VaultBlobs, VaultTrash, and the free functions of vault_hygiene and vault_migrations.
 // Note ids must match ^[A-Za-z0-9_-]{1,128}$ and names must be single safe file names;
 // anything else is refused (VaultError argument) before a path exists or a byte is written.
 class EncryptedRepo {
@@ -87,7 +87,7 @@ public:
     QCoro::Task<QString> encryptWithMk(QString text);
     QCoro::Task<std::optional<QString>> decryptWithMk(QString envelope);
 
-    // ---- key changes and the recovery key (encrypted_repo_password.cpp) ----
+    // ---- key changes and the recovery key ----
     // Every change of the master key runs under the rotation journal in .keyguard: the key
     // file, the index, the sealed vault data key, the decoration blobs and the index
     // snapshots are copied first, so a failure or a crash rolls the whole change back
@@ -116,14 +116,14 @@ public:
     using KeyChangeStepHook = VaultKeys::KeyChangeStepHook;
     void setKeyChangeStepHook(KeyChangeStepHook hook);
 
-    // ---- sync hooks (encrypted_repo_sync_hooks.cpp) ----
+    // ---- sync hooks ----
     // Every record, trashed ones included, as IndexRecord::toJson, in index order.
     nlohmann::ordered_json exportIndexItemsForSync() const;
     // Replaces the index with the given records (notes created meanwhile stay at the head)
     // and saves it; a malformed record changes nothing. Refused while a key change runs.
     QCoro::Task<void> mergeIndexFromSync(nlohmann::ordered_json items);
 
-    // ---- index hygiene (encrypted_repo_hygiene.cpp) ----
+    // ---- index hygiene ----
     // A record is only ever removed when no note file of its id exists anywhere in the
     // vault; removed records are first kept, encrypted, in .keyguard/quarantine.
     using ForeignIndexEntry = vault_hygiene::ForeignEntry;
@@ -142,7 +142,7 @@ public:
     QCoro::Task<QList<RecordPtr>> list();
     void insertIndexRecord(IndexRecord record);
     // Takes records inserted since the last index save back out of the in-memory index
-    // (an import whose commit failed); saved records are never touched (encrypted_repo_import.cpp).
+    // (an import whose commit failed); saved records are never touched.
     void discardInsertedRecords(const QStringList& ids);
     QCoro::Task<void> saveIndexPublic();
     QCoro::Task<void> atomicSavePublic(QString path, QString text);
