@@ -1,21 +1,16 @@
+// The facade: each operation goes to the part that owns it; the few that first unlock the
+// vault (listing, the creation date, a note password) ask the keys, then the part.
 #include "services/vault/encrypted_repo.h"
+
+#include "l10n/s.h"
 #include "services/vault/encrypted_repo_hygiene.h"
+#include "services/vault/encrypted_repo_internal.h"
 #include "services/vault/encrypted_repo_migrations.h"
 #include "services/vault/vault_blobs.h"
 #include "services/vault/vault_context.h"
 #include "services/vault/vault_index_store.h"
 #include "services/vault/vault_keys.h"
-
-#include "core/diagnostic_log.h"
-#include "services/vault/vault_keychain.h"
-#include "l10n/s.h"
-#include "services/vault/encrypted_repo_internal.h"
 #include "utils/sha256.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 
 namespace zn {
 namespace {
