@@ -1,6 +1,9 @@
 // The trash: a note's files moved into `.trash` plus the `trashed` flag of its record.
 // Attachments and drafts stay where they are; history goes with a final delete.
-#include "services/vault/encrypted_repo.h"
+#include "services/vault/vault_trash.h"
+
+#include "services/vault/vault_context.h"
+#include "services/vault/vault_index_store.h"
 
 #include "services/vault/encrypted_repo_internal.h"
 
@@ -25,7 +28,7 @@ VaultError moveFailed(const QString& file)
 
 } // namespace
 
-EncryptedRepo::RecordPtr EncryptedRepo::_placeholderRecord(const QString& id, qint64 now) const
+VaultTrash::RecordPtr VaultTrash::placeholderRecord(const QString& id, qint64 now) const
 {
     auto r = std::make_shared<IndexRecord>();
     r->id = id;
@@ -35,54 +38,54 @@ EncryptedRepo::RecordPtr EncryptedRepo::_placeholderRecord(const QString& id, qi
     r->updatedMs = now;
     r->trashed = true;
     r->wraps = ojson::object();
-    if (!_records.isEmpty() && _records.first()->hasWrap("mk"))
-        r->wraps["mk"] = _records.first()->wraps["mk"];
+    if (!_ctx->records.isEmpty() && _ctx->records.first()->hasWrap("mk"))
+        r->wraps["mk"] = _ctx->records.first()->wraps["mk"];
     return r;
 }
 
 // Steps of one move without the index save; the record is flagged only after its files moved.
-QCoro::Task<void> EncryptedRepo::_moveOneToTrash(QString id, qint64 now)
+QCoro::Task<void> VaultTrash::moveOneToTrash(QString id, qint64 now)
 {
-    _checkNoteId(id);
-    RecordPtr record = _findRecord(id);
+    VaultContext::checkNoteId(id);
+    RecordPtr record = _ctx->findRecord(id);
     if (!record) {
-        co_await _loadIndex();
-        record = _findRecord(id);
+        co_await _index->load();
+        record = _ctx->findRecord(id);
     }
     if (!record) {
-        record = _placeholderRecord(id, now);
-        _records.append(record);
+        record = placeholderRecord(id, now);
+        _ctx->records.append(record);
     }
     for (const char* suffix : kNoteSuffixes) {
-        const QString from = _noteFile(id, suffix);
-        if (QFileInfo::exists(from) && !renameReplacing(from, _trashFile(id, suffix)))
+        const QString from = _ctx->noteFile(id, suffix);
+        if (QFileInfo::exists(from) && !renameReplacing(from, _ctx->trashFile(id, suffix)))
             throw moveFailed(QFileInfo(from).fileName());
     }
     // A reload may have replaced the record while we waited.
-    if (RecordPtr current = _findRecord(id))
+    if (RecordPtr current = _ctx->findRecord(id))
         record = current;
     record->trashed = true;
     record->updatedMs = now;
 }
 
-QCoro::Task<void> EncryptedRepo::moveToTrash(QString id)
+QCoro::Task<void> VaultTrash::moveToTrash(QString id)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForChange();
-    auto move = _moveOneToTrash(id, _now());
+    auto move = moveOneToTrash(id, _ctx->now());
     co_await move;
-    co_await _saveIndex();
+    co_await _index->save();
 }
 
-QCoro::Task<EncryptedRepo::BatchTrashResult> EncryptedRepo::batchMoveToTrash(QStringList ids)
+QCoro::Task<VaultTrash::BatchResult> VaultTrash::batchMoveToTrash(QStringList ids)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForChange();
-    const qint64 now = _now();
-    BatchTrashResult result;
+    const qint64 now = _ctx->now();
+    BatchResult result;
     for (const QString& id : std::as_const(ids)) {
         try {
-            auto move = _moveOneToTrash(id, now);
+            auto move = moveOneToTrash(id, now);
             co_await move;
             ++result.moved;
         } catch (...) {
@@ -90,25 +93,25 @@ QCoro::Task<EncryptedRepo::BatchTrashResult> EncryptedRepo::batchMoveToTrash(QSt
         }
     }
     if (result.moved > 0)
-        co_await _saveIndex();
+        co_await _index->save();
     co_return result;
 }
 
-QCoro::Task<void> EncryptedRepo::restoreFromTrash(QString id)
+QCoro::Task<void> VaultTrash::restoreFromTrash(QString id)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForChange();
-    _checkNoteId(id);
-    const RecordPtr record = _findRecord(id);
+    VaultContext::checkNoteId(id);
+    const RecordPtr record = _ctx->findRecord(id);
     if (!record)
         throw missingRecord(id);
     bool any = false;
     for (const char* suffix : kNoteSuffixes) {
-        const QString from = _trashFile(id, suffix);
+        const QString from = _ctx->trashFile(id, suffix);
         if (!QFileInfo::exists(from))
             continue;
         any = true;
-        const QString to = _noteFile(id, suffix);
+        const QString to = _ctx->noteFile(id, suffix);
         if (QFileInfo::exists(to)) {
             // Writes of a trashed note land in notes/, so the file there is the newer one;
             // moving the trash copy over it would undo those writes.
@@ -122,14 +125,14 @@ QCoro::Task<void> EncryptedRepo::restoreFromTrash(QString id)
         throw VaultError(VaultError::Kind::state, QStringLiteral("Trash file missing for id=") + id,
                          QStringLiteral("trash_file_missing"));
     record->trashed = false;
-    record->updatedMs = _now();
-    co_await _saveIndex();
+    record->updatedMs = _ctx->now();
+    co_await _index->save();
 }
 
-void EncryptedRepo::_deleteTrashFiles(const QString& id)
+void VaultTrash::deleteTrashFiles(const QString& id)
 {
     for (const char* suffix : kNoteSuffixes) {
-        const QString file = _trashFile(id, suffix);
+        const QString file = _ctx->trashFile(id, suffix);
         if (QFileInfo::exists(file) && !QFile::remove(file))
             throw VaultError(VaultError::Kind::io,
                              S::tr(QStringLiteral("Could not delete %1."), QStringLiteral("无法删除 %1。"))
@@ -138,10 +141,10 @@ void EncryptedRepo::_deleteTrashFiles(const QString& id)
     }
 }
 
-void EncryptedRepo::_deleteHistoryQuietly(const QString& id)
+void VaultTrash::deleteHistoryQuietly(const QString& id)
 {
     try {
-        const QString dir = _historyDir(id);
+        const QString dir = _ctx->historyDir(id);
         if (QFileInfo(dir).isDir())
             QDir(dir).removeRecursively();
     } catch (...) {
@@ -149,26 +152,26 @@ void EncryptedRepo::_deleteHistoryQuietly(const QString& id)
     }
 }
 
-QCoro::Task<void> EncryptedRepo::deleteForever(QString id)
+QCoro::Task<void> VaultTrash::deleteForever(QString id)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForChange();
-    _checkNoteId(id);
-    const RecordPtr record = _findRecord(id);
+    VaultContext::checkNoteId(id);
+    const RecordPtr record = _ctx->findRecord(id);
     if (!record)
         throw missingRecord(id);
-    _deleteTrashFiles(id);
-    _deleteHistoryQuietly(id);
-    _records.removeAll(record);
-    co_await _saveIndex();
+    deleteTrashFiles(id);
+    deleteHistoryQuietly(id);
+    _ctx->records.removeAll(record);
+    co_await _index->save();
 }
 
-QCoro::Task<int> EncryptedRepo::deleteAllTrashed()
+QCoro::Task<int> VaultTrash::deleteAllTrashed()
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForChange();
     QList<RecordPtr> trashed;
-    for (const RecordPtr& r : std::as_const(_records))
+    for (const RecordPtr& r : std::as_const(_ctx->records))
         if (r->trashed)
             trashed.append(r);
     if (trashed.isEmpty())
@@ -176,39 +179,21 @@ QCoro::Task<int> EncryptedRepo::deleteAllTrashed()
     int count = 0;
     for (const RecordPtr& r : std::as_const(trashed)) {
         try {
-            _deleteTrashFiles(r->id); // a record whose id names no file is refused here
-            _deleteHistoryQuietly(r->id);
+            deleteTrashFiles(r->id); // a record whose id names no file is refused here
+            deleteHistoryQuietly(r->id);
             ++count;
         } catch (...) {
             qCWarning(lcVault) << "cannot delete a trashed note's files:" << repo_detail::currentErrorText();
         }
     }
-    _records.removeIf([](const RecordPtr& r) { return r->trashed; });
-    co_await _saveIndex();
+    _ctx->records.removeIf([](const RecordPtr& r) { return r->trashed; });
+    co_await _index->save();
     co_return count;
 }
 
-QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::listTrash()
+void VaultTrash::reconcileLocations()
 {
-    if (_mk.isNull()) {
-        try {
-            auto unlock = _ensureUnlocked(
-                S::tr(QStringLiteral("Enter vault password to view trash"), QStringLiteral("请输入库密码以查看回收站")));
-            co_await unlock;
-        } catch (...) {
-            qCWarning(lcVault) << "unlocking to list the trash failed:" << repo_detail::currentErrorText();
-        }
-    }
-    QList<RecordPtr> out;
-    for (const RecordPtr& r : std::as_const(_records))
-        if (r->trashed)
-            out.append(r);
-    co_return out;
-}
-
-void EncryptedRepo::_reconcileTrashLocations()
-{
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         return;
     int moved = 0;
     auto moveIfAlone = [&moved](const QString& from, const QString& to) {
@@ -217,21 +202,21 @@ void EncryptedRepo::_reconcileTrashLocations()
             ++moved;
     };
     QHash<QString, RecordPtr> byId;
-    for (const RecordPtr& r : std::as_const(_records)) {
+    for (const RecordPtr& r : std::as_const(_ctx->records)) {
         byId.insert(r->id, r);
-        if (r->trashed && isValidNoteId(r->id))
+        if (r->trashed && VaultContext::isValidNoteId(r->id))
             for (const char* suffix : kNoteSuffixes)
-                moveIfAlone(_noteFile(r->id, suffix), _trashFile(r->id, suffix));
+                moveIfAlone(_ctx->noteFile(r->id, suffix), _ctx->trashFile(r->id, suffix));
     }
-    const QStringList inTrash = QDir(_trashDir).entryList(QDir::Files | QDir::Hidden);
+    const QStringList inTrash = QDir(_ctx->trashDir).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : inTrash) {
         for (const char* suffix : kNoteSuffixes) {
             if (!name.endsWith(QLatin1String(suffix)))
                 continue;
             const QString id = name.left(name.size() - int(qstrlen(suffix)));
             const RecordPtr r = byId.value(id);
-            if (r && !r->trashed && isValidNoteId(id))
-                moveIfAlone(_trashFile(id, suffix), _noteFile(id, suffix));
+            if (r && !r->trashed && VaultContext::isValidNoteId(id))
+                moveIfAlone(_ctx->trashFile(id, suffix), _ctx->noteFile(id, suffix));
             break;
         }
     }

@@ -1,8 +1,7 @@
-// Vault blobs: data other subsystems keep inside the vault under a key of their choice,
-// and decoration images, stored under the hash of their bytes.
-#include "services/vault/encrypted_repo.h"
+#include "services/vault/vault_blobs.h"
 
 #include "services/vault/encrypted_repo_internal.h"
+#include "services/vault/vault_context.h"
 #include "utils/worker.h"
 
 #include <QDebug>
@@ -35,42 +34,42 @@ QCoro::Task<QString> encryptBytes(SecretKey key, QByteArray bytes)
 
 } // namespace
 
-QString EncryptedRepo::_decorationHealPendingFile() const
+QString VaultBlobs::decorationHealPendingFile() const
 {
-    return _keyguardDir.isEmpty() ? QString() : _keyguardDir + QStringLiteral("/decoration_heal_pending");
+    return _ctx->keyguardDir.isEmpty() ? QString() : _ctx->keyguardDir + QStringLiteral("/decoration_heal_pending");
 }
 
-bool EncryptedRepo::isDecorationHealPending() const
+bool VaultBlobs::isDecorationHealPending() const
 {
     try {
-        const QString file = _decorationHealPendingFile();
+        const QString file = decorationHealPendingFile();
         return !file.isEmpty() && QFileInfo::exists(file);
     } catch (...) {
         return false;
     }
 }
 
-QCoro::Task<void> EncryptedRepo::writeVaultBlob(QString key, QByteArray bytes)
+QCoro::Task<void> VaultBlobs::writeVaultBlob(QString key, QByteArray bytes)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForWrite();
-    const QString file = _vaultBlobFile(key, QStringLiteral("Invalid vault blob key: "));
-    const SecretKey with = _vaultDek.isNull() ? _mk : _vaultDek;
+    const QString file = _ctx->vaultBlobFile(key, QStringLiteral("Invalid vault blob key: "));
+    const SecretKey with = _ctx->vaultDek.isNull() ? _ctx->mk : _ctx->vaultDek;
     auto encrypt = encryptBytes(with, bytes);
     const QString envelope = co_await encrypt;
-    auto write = _writeAtomic(file, envelope); // the writer makes missing folders
+    auto write = _ctx->writeAtomic(file, envelope); // the writer makes missing folders
     co_await write;
 }
 
-QCoro::Task<std::optional<QByteArray>> EncryptedRepo::readVaultBlob(QString key)
+QCoro::Task<std::optional<QByteArray>> VaultBlobs::readVaultBlob(QString key)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         co_return std::nullopt;
-    const QString file = _vaultBlobFile(key, QStringLiteral("Invalid vault blob key: "));
+    const QString file = _ctx->vaultBlobFile(key, QStringLiteral("Invalid vault blob key: "));
     if (!QFileInfo::exists(file))
         co_return std::nullopt;
-    const SecretKey dek = _vaultDek;
-    const SecretKey mk = _mk;
+    const SecretKey dek = _ctx->vaultDek;
+    const SecretKey mk = _ctx->mk;
     struct Outcome {
         std::optional<QByteArray> bytes;
         bool fellBack = false;
@@ -109,8 +108,8 @@ QCoro::Task<std::optional<QByteArray>> EncryptedRepo::readVaultBlob(QString key)
     } else {
         outcome = work();
     }
-    if (outcome.fellBack && !_vaultBlobMkFallbackSeen) {
-        _vaultBlobMkFallbackSeen = true;
+    if (outcome.fellBack && !_mkFallbackSeen) {
+        _mkFallbackSeen = true;
         qCInfo(lcVault).noquote() << QStringLiteral("vault blob read fell back to the master key (v1 blob or data key "
                                                     "mismatch): ")
                                          + key;
@@ -121,9 +120,9 @@ QCoro::Task<std::optional<QByteArray>> EncryptedRepo::readVaultBlob(QString key)
     co_return outcome.bytes;
 }
 
-QCoro::Task<void> EncryptedRepo::writeDecorationBlob(QString sha256Hex, QByteArray bytes)
+QCoro::Task<void> VaultBlobs::writeDecorationBlob(QString sha256Hex, QByteArray bytes)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForWrite();
     if (!isLowerHex64(sha256Hex))
         throw VaultError(VaultError::Kind::argument, QStringLiteral("sha256Hex must be 64-char lowercase hex"),
@@ -141,9 +140,9 @@ QCoro::Task<void> EncryptedRepo::writeDecorationBlob(QString sha256Hex, QByteArr
         throw VaultError(VaultError::Kind::argument, QStringLiteral("sha256Hex does not match the image bytes"),
                          QStringLiteral("hash_mismatch"));
     const QString key = QStringLiteral("decoration_blobs/") + sha256Hex + QStringLiteral(".png");
-    const QString file = _vaultBlobFile(key, QStringLiteral("Invalid decoration blob key: "));
+    const QString file = _ctx->vaultBlobFile(key, QStringLiteral("Invalid decoration blob key: "));
     const QByteArray nonce = QByteArray::fromHex(sha256Hex.left(24).toLatin1());
-    const SecretKey mk = _mk;
+    const SecretKey mk = _ctx->mk;
     QString envelope;
     if (bytes.size() > kWorkerBytesThreshold) {
         auto encrypt = runOnWorker([mk, bytes, nonce] { return VaultCrypto::encryptBytesWithDekDeterministic(mk, bytes, nonce); });
@@ -151,11 +150,11 @@ QCoro::Task<void> EncryptedRepo::writeDecorationBlob(QString sha256Hex, QByteArr
     } else {
         envelope = VaultCrypto::encryptBytesWithDekDeterministic(mk, bytes, nonce);
     }
-    auto write = _writeAtomic(file, envelope);
+    auto write = _ctx->writeAtomic(file, envelope);
     co_await write;
 }
 
-QCoro::Task<std::optional<QByteArray>> EncryptedRepo::readDecorationBlob(QString sha256Hex)
+QCoro::Task<std::optional<QByteArray>> VaultBlobs::readDecorationBlob(QString sha256Hex)
 {
     auto read = readVaultBlob(QStringLiteral("decoration_blobs/") + sha256Hex + QStringLiteral(".png"));
     co_return co_await read;

@@ -1,6 +1,10 @@
 // Attachments: one encrypted file per attachment in the note's folder, and aliases that
 // point a second name of identical content at the first.
-#include "services/vault/encrypted_repo.h"
+#include "services/vault/vault_attachments.h"
+
+#include "services/vault/vault_context.h"
+#include "services/vault/vault_index_store.h"
+#include "services/vault/vault_note_files.h"
 
 #include "core/image_lru_cache.h"
 #include "services/vault/attachment_registry.h"
@@ -56,12 +60,7 @@ VaultError attachmentChainError(const char* en, const char* zh, const QString& n
 
 } // namespace
 
-QString EncryptedRepo::_bytesToHex(QByteArrayView bytes)
-{
-    return QString::fromLatin1(bytes.toByteArray().toHex());
-}
-
-QByteArray EncryptedRepo::_buildAttachmentAliasPayload(const QString& target)
+QByteArray VaultAttachments::buildAliasPayload(const QString& target)
 {
     ojson alias = ojson::object();
     alias["kx_alias_v1"] = 1;
@@ -69,7 +68,7 @@ QByteArray EncryptedRepo::_buildAttachmentAliasPayload(const QString& target)
     return QByteArray::fromStdString(alias.dump());
 }
 
-std::optional<QString> EncryptedRepo::_tryParseAttachmentAliasTarget(const QByteArray& bytes)
+std::optional<QString> VaultAttachments::tryParseAliasTarget(const QByteArray& bytes)
 {
     // Ordinary attachments are far larger than an alias; skip parsing them at all.
     if (bytes.size() > 8192 || bytes.isEmpty() || bytes.at(0) != '{')
@@ -95,21 +94,21 @@ std::optional<QString> EncryptedRepo::_tryParseAttachmentAliasTarget(const QByte
     return trimmed;
 }
 
-QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id, QString name)
+QCoro::Task<QString> VaultAttachments::saveAttachment(QByteArray bytes, QString id, QString name)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForWrite();
     // Id and name are checked before the record lookup and before any folder is made.
-    _attachmentFile(id, name);
-    auto get = _getRecord(id);
+    _ctx->attachmentFile(id, name);
+    auto get = _index->getRecord(id);
     const RecordPtr record = co_await get;
     if (!record->hasWrap("mk"))
         throw missingMkWrapForSave();
 
     auto hash = sha256HexOf(bytes);
     const QString sha = co_await hash;
-    const QString path = _attPath(id, name);
-    AttachmentRegistry* registry = _attachmentRegistry;
+    const QString path = _ctx->attPath(id, name);
+    AttachmentRegistry* registry = _registry;
 
     if (registry) {
         bool skip = false;
@@ -129,7 +128,7 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
         }
     }
 
-    const SecretKey dek = _noteKeyByMk(*record);
+    const SecretKey dek = _notes->noteKeyByMk(*record);
 
     if (registry) {
         std::optional<QString> reuse;
@@ -142,8 +141,8 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
         if (reuse && !reuse->isEmpty() && *reuse != name) {
             bool aliased = false;
             try {
-                const QString envelope = VaultCrypto::encryptBytesWithDek(dek, _buildAttachmentAliasPayload(*reuse));
-                auto write = _writeAtomic(path, envelope);
+                const QString envelope = VaultCrypto::encryptBytesWithDek(dek, buildAliasPayload(*reuse));
+                auto write = _ctx->writeAtomic(path, envelope);
                 co_await write;
                 ImageLruCache::instance().evictForNote(id);
                 aliased = true;
@@ -169,7 +168,7 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
 
     auto encrypt = encryptBytes(dek, bytes);
     const QString envelope = co_await encrypt;
-    auto write = _writeAtomic(path, envelope);
+    auto write = _ctx->writeAtomic(path, envelope);
     co_await write;
     ImageLruCache::instance().evictForNote(id);
     if (registry) {
@@ -183,14 +182,14 @@ QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id,
     co_return path;
 }
 
-QCoro::Task<QByteArray> EncryptedRepo::readAttachment(QString id, QString name, std::optional<QString> npPassword)
+QCoro::Task<QByteArray> VaultAttachments::readAttachment(QString id, QString name, std::optional<QString> npPassword)
 {
     QSet<QString> passed;
     QString current = name;
     for (int depth = 0;; ++depth) {
-        auto read = _readAttachmentInternal(id, current, npPassword);
+        auto read = readOneLevel(id, current, npPassword);
         QByteArray bytes = co_await read;
-        const std::optional<QString> target = _tryParseAttachmentAliasTarget(bytes);
+        const std::optional<QString> target = tryParseAliasTarget(bytes);
         if (!target)
             co_return bytes;
         if (depth >= kMaxAliasDepth)
@@ -204,18 +203,18 @@ QCoro::Task<QByteArray> EncryptedRepo::readAttachment(QString id, QString name, 
 }
 
 // One level of a read: the bytes stored under the name, alias or content.
-QCoro::Task<QByteArray> EncryptedRepo::_readAttachmentInternal(QString id, QString name,
+QCoro::Task<QByteArray> VaultAttachments::readOneLevel(QString id, QString name,
                                                               std::optional<QString> npPassword)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked: read prohibited"), QStringLiteral("仓库未解锁：禁止读取操作"),
                          QStringLiteral("locked"));
-    _attachmentFile(id, name);
-    auto get = _getRecord(id);
+    _ctx->attachmentFile(id, name);
+    auto get = _index->getRecord(id);
     const RecordPtr record = co_await get;
     if (!record->hasWrap("mk"))
         throw missingMkWrapForSave();
-    const QString path = _attPath(id, name);
+    const QString path = _ctx->attPath(id, name);
     if (!QFileInfo::exists(path))
         throw stateError(QStringLiteral("Attachment not found: ") + name, QStringLiteral("附件不存在: ") + name,
                          QStringLiteral("attachment_missing"));
@@ -225,16 +224,16 @@ QCoro::Task<QByteArray> EncryptedRepo::_readAttachmentInternal(QString id, QStri
             throw stateError(QStringLiteral("Note password required"), QStringLiteral("需要笔记密码"),
                              QStringLiteral("np_required"));
         const ojson np = record->wraps["np"];
-        auto unwrap = _unwrapWithNotePassword(np, *npPassword);
+        auto unwrap = _notes->unwrapWithNotePassword(np, *npPassword);
         dek = co_await unwrap;
     } else {
-        dek = _noteKeyByMk(*record);
+        dek = _notes->noteKeyByMk(*record);
     }
     auto read = readAndDecryptBytes(dek, path);
     QByteArray bytes = co_await read;
-    if (_attachmentRegistry) {
+    if (_registry) {
         try {
-            _attachmentRegistry->touch(id, name);
+            _registry->touch(id, name);
         } catch (...) {
             qCDebug(lcVault) << "attachment registry touch failed:" << repo_detail::currentErrorText();
         }
@@ -242,26 +241,26 @@ QCoro::Task<QByteArray> EncryptedRepo::_readAttachmentInternal(QString id, QStri
     co_return bytes;
 }
 
-QCoro::Task<std::optional<QString>> EncryptedRepo::attachmentAliasTarget(QString id, QString name)
+QCoro::Task<std::optional<QString>> VaultAttachments::aliasTarget(QString id, QString name)
 {
     try {
-        if (_mk.isNull())
+        if (_ctx->mk.isNull())
             co_return std::nullopt;
-        const QString path = _attachmentFile(id, name);
-        const RecordPtr record = _findRecord(id);
+        const QString path = _ctx->attachmentFile(id, name);
+        const RecordPtr record = _ctx->findRecord(id);
         if (!record || !record->hasWrap("mk") || record->hasWrap("np") || !QFileInfo::exists(path))
             co_return std::nullopt;
-        auto read = readAndDecryptBytes(_noteKeyByMk(*record), path);
+        auto read = readAndDecryptBytes(_notes->noteKeyByMk(*record), path);
         const QByteArray bytes = co_await read;
-        co_return _tryParseAttachmentAliasTarget(bytes);
+        co_return tryParseAliasTarget(bytes);
     } catch (...) {
         co_return std::nullopt;
     }
 }
 
-QCoro::Task<QStringList> EncryptedRepo::listAttachmentNames(QString id)
+QCoro::Task<QStringList> VaultAttachments::listNames(QString id)
 {
-    const QString dir = _noteAttachmentDir(id);
+    const QString dir = _ctx->noteAttachmentDir(id);
     QStringList names;
     if (!QFileInfo(dir).isDir())
         co_return names;
@@ -274,10 +273,10 @@ QCoro::Task<QStringList> EncryptedRepo::listAttachmentNames(QString id)
     co_return names;
 }
 
-std::optional<ImageLruCache::Stamp> EncryptedRepo::attachmentStamp(const QString& id, const QString& name) const
+std::optional<ImageLruCache::Stamp> VaultAttachments::stamp(const QString& id, const QString& name) const
 {
     try {
-        const QFileInfo fi(_attachmentFile(id, name));
+        const QFileInfo fi(_ctx->attachmentFile(id, name));
         if (!fi.isFile())
             return std::nullopt;
         return ImageLruCache::Stamp{fi.lastModified().toMSecsSinceEpoch(), fi.size()};

@@ -1,6 +1,8 @@
-// What sync needs of the repository: the records as plain JSON, and a way to replace
-// them with the merged ones.
-#include "services/vault/encrypted_repo.h"
+// What sync needs of the index: the records as plain JSON, and a way to replace them
+// with the merged ones.
+#include "services/vault/vault_index_store.h"
+
+#include "services/vault/vault_context.h"
 
 #include "l10n/s.h"
 #include "utils/log_categories.h"
@@ -9,18 +11,18 @@
 
 namespace zn {
 
-nlohmann::ordered_json EncryptedRepo::exportIndexItemsForSync() const
+nlohmann::ordered_json VaultIndexStore::exportItemsForSync() const
 {
     nlohmann::ordered_json items = nlohmann::ordered_json::array();
-    for (const RecordPtr& r : _records)
+    for (const RecordPtr& r : _ctx->records)
         items.push_back(r->toJson());
     return items;
 }
 
-QCoro::Task<void> EncryptedRepo::mergeIndexFromSync(nlohmann::ordered_json items)
+QCoro::Task<void> VaultIndexStore::mergeFromSync(nlohmann::ordered_json items)
 {
     // Records merged in the middle of a key change would keep wraps under the old key.
-    if (_rotationInProgress)
+    if (_ctx->rotationInProgress)
         throw VaultError(VaultError::Kind::state,
                          S::tr(QStringLiteral("The vault password is being changed; sync will try again afterwards."),
                                QStringLiteral("正在更改库密码；同步将在完成后重试。")),
@@ -36,14 +38,14 @@ QCoro::Task<void> EncryptedRepo::mergeIndexFromSync(nlohmann::ordered_json items
         merged.append(std::move(record));
     }
     QList<RecordPtr> pending;
-    for (const RecordPtr& r : std::as_const(_records))
-        if (_pendingInsertIds.contains(r->id) && !mergedIds.contains(r->id))
+    for (const RecordPtr& r : std::as_const(_ctx->records))
+        if (_ctx->pendingInsertIds.contains(r->id) && !mergedIds.contains(r->id))
             pending.append(r);
     if (!pending.isEmpty())
         qCInfo(lcVault) << "merging the index from sync keeps" << pending.size() << "insert(s) not yet saved";
-    _records = pending + merged;
-    auto save = _saveIndex();
-    co_await save;
+    _ctx->records = pending + merged;
+    auto write = save();
+    co_await write;
 }
 
 } // namespace zn

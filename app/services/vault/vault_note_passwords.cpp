@@ -1,6 +1,9 @@
 // Note passwords: a second wrap of the note key under a key derived from the note's own
 // password. Nothing is re-encrypted; the master-key wrap stays beside it.
-#include "services/vault/encrypted_repo.h"
+#include "services/vault/vault_note_files.h"
+
+#include "services/vault/vault_context.h"
+#include "services/vault/vault_index_store.h"
 
 #include "services/vault/encrypted_repo_internal.h"
 
@@ -12,18 +15,15 @@ using namespace repo_detail;
 
 } // namespace
 
-QCoro::Task<void> EncryptedRepo::setNotePassword(QString id, QString newPassword, std::optional<QString> hint)
+QCoro::Task<void> VaultNoteFiles::setNotePassword(QString id, QString newPassword, std::optional<QString> hint)
 {
-    _checkNoteId(id);
-    auto unlock = _ensureUnlocked(
-        S::tr(QStringLiteral("Enter vault password to lock note"), QStringLiteral("请输入库密码以锁定笔记")));
-    co_await unlock;
-    auto get = _getRecord(id);
+    VaultContext::checkNoteId(id);
+    auto get = _index->getRecord(id);
     const RecordPtr record = co_await get;
     if (!record->hasWrap("mk"))
         throw stateError(QStringLiteral("Record missing MK wrap, cannot set note password"),
                          QStringLiteral("记录缺少 MK 包裹，无法设置二次密码"), QStringLiteral("missing_mk_wrap"));
-    const SecretKey dek = _noteKeyByMk(*record);
+    const SecretKey dek = noteKeyByMk(*record);
 
     MkKdfParams params;
     params.salt = VaultCrypto::b64e(VaultCrypto::randBytes(VaultCrypto::kSaltLength));
@@ -36,7 +36,7 @@ QCoro::Task<void> EncryptedRepo::setNotePassword(QString id, QString newPassword
 
     // Changed in one step after every awaited piece of work; the record may have been
     // replaced by a reload meanwhile.
-    const RecordPtr current = _findRecord(id) ? _findRecord(id) : record;
+    const RecordPtr current = _ctx->findRecord(id) ? _ctx->findRecord(id) : record;
     ojson wraps = ojson::object();
     if (current->wraps.is_object())
         for (auto it = current->wraps.begin(); it != current->wraps.end(); ++it)
@@ -50,26 +50,26 @@ QCoro::Task<void> EncryptedRepo::setNotePassword(QString id, QString newPassword
     current->hasNp = true;
     const QString trimmed = hint ? hint->trimmed() : QString();
     current->npHint = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    current->updatedMs = _now();
-    co_await _saveIndex();
+    current->updatedMs = _ctx->now();
+    co_await _index->save();
 }
 
-QCoro::Task<void> EncryptedRepo::clearNotePassword(QString id)
+QCoro::Task<void> VaultNoteFiles::clearNotePassword(QString id)
 {
-    _checkNoteId(id);
-    auto get = _getRecord(id);
+    VaultContext::checkNoteId(id);
+    auto get = _index->getRecord(id);
     const RecordPtr record = co_await get;
     if (record->wraps.is_object())
         record->wraps.erase("np");
     record->hasNp = false;
     record->npHint.reset();
-    record->updatedMs = _now();
-    co_await _saveIndex();
+    record->updatedMs = _ctx->now();
+    co_await _index->save();
 }
 
-QCoro::Task<void> EncryptedRepo::_verifyNotePassword(QString id, std::optional<QString> currentPassword)
+QCoro::Task<void> VaultNoteFiles::verifyNotePassword(QString id, std::optional<QString> currentPassword)
 {
-    auto get = _getRecord(id);
+    auto get = _index->getRecord(id);
     const RecordPtr record = co_await get;
     if (!record->hasWrap("np"))
         co_return; // not locked: there is nothing to prove
@@ -77,63 +77,40 @@ QCoro::Task<void> EncryptedRepo::_verifyNotePassword(QString id, std::optional<Q
         throw stateError(QStringLiteral("Note password required"), QStringLiteral("需要笔记密码"),
                          QStringLiteral("np_required"));
     const ojson np = record->wraps["np"];
-    auto unwrap = _unwrapWithNotePassword(np, *currentPassword);
+    auto unwrap = unwrapWithNotePassword(np, *currentPassword);
     co_await unwrap;
 }
 
-QCoro::Task<void> EncryptedRepo::setNotePasswordVerified(QString id, std::optional<QString> currentPassword,
-                                                        QString newPassword, std::optional<QString> hint)
+QCoro::Task<bool> VaultNoteFiles::hasNotePassword(QString id)
 {
-    _checkNoteId(id);
-    if (_mk.isNull())
-        throw lockedForChange();
-    auto verify = _verifyNotePassword(id, currentPassword);
-    co_await verify;
-    auto set = setNotePassword(id, newPassword, hint);
-    co_await set;
-}
-
-QCoro::Task<void> EncryptedRepo::clearNotePasswordVerified(QString id, QString currentPassword)
-{
-    _checkNoteId(id);
-    if (_mk.isNull())
-        throw lockedForChange();
-    auto verify = _verifyNotePassword(id, currentPassword);
-    co_await verify;
-    auto clear = clearNotePassword(id);
-    co_await clear;
-}
-
-QCoro::Task<bool> EncryptedRepo::hasNotePassword(QString id)
-{
-    auto get = _getRecord(id);
+    auto get = _index->getRecord(id);
     const RecordPtr record = co_await get;
     co_return record->hasWrap("np");
 }
 
-bool EncryptedRepo::noteHasNp(const QString& id) const
+bool VaultNoteFiles::noteHasNp(const QString& id) const
 {
-    const RecordPtr record = _findRecord(id);
+    const RecordPtr record = _ctx->findRecord(id);
     return record && record->hasWrap("np");
 }
 
-std::optional<QString> EncryptedRepo::getNpHint(const QString& id) const
+std::optional<QString> VaultNoteFiles::getNpHint(const QString& id) const
 {
-    const RecordPtr record = _findRecord(id);
+    const RecordPtr record = _ctx->findRecord(id);
     return record ? record->npHint : std::nullopt;
 }
 
-QCoro::Task<bool> EncryptedRepo::hasMkWrap(QString id)
+QCoro::Task<bool> VaultNoteFiles::hasMkWrap(QString id)
 {
-    auto has = hasIndexRecord(id);
+    auto has = _index->hasRecord(id);
     if (!co_await has)
         co_return false;
     co_return noteHasMkWrap(id);
 }
 
-bool EncryptedRepo::noteHasMkWrap(const QString& id) const
+bool VaultNoteFiles::noteHasMkWrap(const QString& id) const
 {
-    const RecordPtr record = _findRecord(id);
+    const RecordPtr record = _ctx->findRecord(id);
     return record && record->hasWrap("mk") && !record->wraps["mk"].is_null();
 }
 

@@ -1,6 +1,9 @@
 // Note files: creating a note, its primary JSON, legacy Markdown files, and texts
 // encrypted under a note's key for callers that keep them elsewhere.
-#include "services/vault/encrypted_repo.h"
+#include "services/vault/vault_note_files.h"
+
+#include "services/vault/vault_context.h"
+#include "services/vault/vault_index_store.h"
 
 #include "core/diagnostic_log.h"
 #include "services/vault/encrypted_repo_internal.h"
@@ -11,7 +14,7 @@
 
 namespace zn {
 
-std::function<void(const QString&)> EncryptedRepo::primaryJsonWriteListener;
+std::function<void(const QString&)> VaultNoteFiles::writeListener;
 
 namespace {
 
@@ -127,7 +130,7 @@ QCoro::Task<QString> readAndDecryptText(SecretKey dek, QString path)
 
 // ---- key selection ----
 
-QCoro::Task<SecretKey> EncryptedRepo::_unwrapWithNotePassword(ojson np, QString password)
+QCoro::Task<SecretKey> VaultNoteFiles::unwrapWithNotePassword(ojson np, QString password)
 {
     auto salt = np.find("salt");
     auto iter = np.find("iter");
@@ -152,10 +155,10 @@ QCoro::Task<SecretKey> EncryptedRepo::_unwrapWithNotePassword(ojson np, QString 
     } catch (const VaultError&) {
         throw VaultError(VaultError::Kind::state, QStringLiteral("NP_BAD_PASSWORD"), QStringLiteral("np_bad_password"));
     }
-    co_return _unwrapOrBadPassword(kek, wrapped);
+    co_return unwrapOrBadPassword(kek, wrapped);
 }
 
-SecretKey EncryptedRepo::_unwrapOrBadPassword(const SecretKey& kek, const Wrapped& wrapped)
+SecretKey VaultNoteFiles::unwrapOrBadPassword(const SecretKey& kek, const Wrapped& wrapped)
 {
     try {
         return VaultCrypto::unwrapDek(kek, wrapped);
@@ -164,7 +167,7 @@ SecretKey EncryptedRepo::_unwrapOrBadPassword(const SecretKey& kek, const Wrappe
     }
 }
 
-QCoro::Task<SecretKey> EncryptedRepo::_noteKeyForReading(RecordPtr record, std::optional<QString> npPassword,
+QCoro::Task<SecretKey> VaultNoteFiles::noteKeyForReading(RecordPtr record, std::optional<QString> npPassword,
                                                         std::optional<QString> npKeyB64, bool countHasNpFlag)
 {
     const bool hasNpWrap = record->hasWrap("np");
@@ -177,7 +180,7 @@ QCoro::Task<SecretKey> EncryptedRepo::_noteKeyForReading(RecordPtr record, std::
         if (!hasNpWrap)
             throw notLocked();
         const ojson np = record->wraps["np"];
-        auto unwrap = _unwrapWithNotePassword(np, *npPassword);
+        auto unwrap = unwrapWithNotePassword(np, *npPassword);
         co_return co_await unwrap;
     }
     if (npKeyB64 && locked) {
@@ -191,60 +194,50 @@ QCoro::Task<SecretKey> EncryptedRepo::_noteKeyForReading(RecordPtr record, std::
         } catch (const VaultError&) {
             throw VaultError(VaultError::Kind::state, QStringLiteral("NP_BAD_PASSWORD"), QStringLiteral("np_bad_password"));
         }
-        co_return _unwrapOrBadPassword(kek, Wrapped::fromJson(record->wraps["np"]));
+        co_return unwrapOrBadPassword(kek, Wrapped::fromJson(record->wraps["np"]));
     }
     if (locked)
         throw stateError(QStringLiteral("Note password required"), QStringLiteral("需要笔记密码"),
                          QStringLiteral("np_required"));
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
     if (!record->hasWrap("mk"))
         throw stateError(QStringLiteral("Record missing available DEK wrap"), QStringLiteral("记录缺少可用的 DEK 包裹"),
                          QStringLiteral("missing_dek_wrap"));
-    co_return VaultCrypto::unwrapDek(_mk, Wrapped::fromJson(record->wraps["mk"]));
+    co_return VaultCrypto::unwrapDek(_ctx->mk, Wrapped::fromJson(record->wraps["mk"]));
 }
 
-SecretKey EncryptedRepo::_noteKeyByMk(const IndexRecord& record) const
+SecretKey VaultNoteFiles::noteKeyByMk(const IndexRecord& record) const
 {
-    return VaultCrypto::unwrapDek(_mk, Wrapped::fromJson(record.wraps["mk"]));
-}
-
-QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::_findRecordReloading(QString id)
-{
-    if (RecordPtr r = _findRecord(id))
-        co_return r;
-    co_await _loadIndex();
-    if (RecordPtr r = _findRecord(id))
-        co_return r;
-    throw missingRecord(id);
+    return VaultCrypto::unwrapDek(_ctx->mk, Wrapped::fromJson(record.wraps["mk"]));
 }
 
 // ---- creating ----
 
-QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::create(QString kind, QStringList tags, QString title,
+QCoro::Task<VaultNoteFiles::RecordPtr> VaultNoteFiles::create(QString kind, QStringList tags, QString title,
                                                             std::optional<QString> initialPlain)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked: create/write prohibited"),
                          QStringLiteral("仓库未解锁：禁止新建/写入操作"), QStringLiteral("locked"));
-    const qint64 now = _now();
+    const qint64 now = _ctx->now();
     const QString id = newUuid();
     QByteArray raw = VaultCrypto::randBytes(VaultCrypto::kKeyLength);
     const SecretKey dek(raw);
     VaultCrypto::wipe(raw);
-    const Wrapped wrap = VaultCrypto::wrapDek(_mk, dek);
+    const Wrapped wrap = VaultCrypto::wrapDek(_ctx->mk, dek);
 
     // The file comes first: a failed write adds nothing to the index.
     if (initialPlain && !initialPlain->isEmpty()) {
         auto encrypt = VaultCrypto::encryptTextAuto(dek, *initialPlain);
         const QString envelope = co_await encrypt;
-        auto write = _writeAtomic(_noteFile(id, ".md.enc"), envelope);
+        auto write = _ctx->writeAtomic(_ctx->noteFile(id, ".md.enc"), envelope);
         co_await write;
     } else {
         const std::string json = initialPrimaryJson(id, kind, title, now).dump();
         auto encrypt = VaultCrypto::encryptTextAuto(dek, QString::fromStdString(json));
         const QString envelope = co_await encrypt;
-        auto write = _writeAtomic(_noteFile(id, ".json.enc"), envelope);
+        auto write = _ctx->writeAtomic(_ctx->noteFile(id, ".json.enc"), envelope);
         co_await write;
     }
 
@@ -257,30 +250,30 @@ QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::create(QString kind, QStrin
     record->updatedMs = now;
     record->wraps = ojson::object();
     record->wraps["mk"] = wrap.toJson();
-    _records.prepend(record);
-    _pendingInsertIds.insert(id); // kept across a reload until the index is saved
-    co_await _saveIndex();
+    _ctx->records.prepend(record);
+    _ctx->pendingInsertIds.insert(id); // kept across a reload until the index is saved
+    co_await _index->save();
     co_return record;
 }
 
 // ---- the primary file ----
 
-QCoro::Task<void> EncryptedRepo::writePrimaryJson(QString id, ojson json, WriteOptions options)
+QCoro::Task<void> VaultNoteFiles::writePrimaryJson(QString id, ojson json, PrimaryJsonWriteOptions options)
 {
     const bool logStorage = DiagnosticLog::instance().fileLogEnabled();
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForWrite();
-    const QString path = _noteFile(id, ".json.enc");
-    auto get = _getRecord(id);
+    const QString path = _ctx->noteFile(id, ".json.enc");
+    auto get = _index->getRecord(id);
     const RecordPtr record = co_await get;
     if (!record->hasWrap("mk"))
         throw missingMkWrapForSave();
-    const SecretKey dek = _noteKeyByMk(*record);
+    const SecretKey dek = noteKeyByMk(*record);
     const QString text = options.preEncodedJson ? *options.preEncodedJson : QString::fromStdString(json.dump());
 
     auto encrypt = VaultCrypto::encryptTextAuto(dek, text);
     const QString envelope = co_await encrypt;
-    auto write = _writeAtomic(path, envelope);
+    auto write = _ctx->writeAtomic(path, envelope);
     co_await write;
 
     if (logStorage) {
@@ -293,47 +286,47 @@ QCoro::Task<void> EncryptedRepo::writePrimaryJson(QString id, ojson json, WriteO
                                                 options.silent ? QStringLiteral("silent") : QStringLiteral("written"),
                                                 id, QStringLiteral("unknown"), detail);
     }
-    if (primaryJsonWriteListener) {
+    if (writeListener) {
         try {
-            primaryJsonWriteListener(id);
+            writeListener(id);
         } catch (...) {
             qCWarning(lcVault) << "the primary JSON write listener failed:" << repo_detail::currentErrorText();
         }
     }
 
     // The record may have been replaced by an index reload while the file was written.
-    const RecordPtr current = _findRecord(id);
+    const RecordPtr current = _ctx->findRecord(id);
     if (options.mutateMeta) {
         if (current) {
             options.mutateMeta(*current);
             if (!options.silent)
-                current->updatedMs = _now();
+                current->updatedMs = _ctx->now();
         }
-        co_await _saveIndex();
+        co_await _index->save();
     } else if (options.silent) {
-        co_await _saveIndex();
+        co_await _index->save();
     }
 }
 
-QCoro::Task<std::optional<ojson>> EncryptedRepo::readPrimaryJson(QString id, std::optional<QString> npPassword,
+QCoro::Task<std::optional<ojson>> VaultNoteFiles::readPrimaryJson(QString id, std::optional<QString> npPassword,
                                                                 std::optional<QString> npKeyB64)
 {
-    QString path = _noteFile(id, ".json.enc");
+    QString path = _ctx->noteFile(id, ".json.enc");
     if (!QFileInfo::exists(path)) {
-        path = _trashFile(id, ".json.enc");
+        path = _ctx->trashFile(id, ".json.enc");
         if (!QFileInfo::exists(path))
             co_return std::nullopt;
     }
-    auto read = _readPrimaryJsonFromPath(id, path, npKeyB64, npPassword);
+    auto read = readPrimaryJsonFromPath(id, path, npKeyB64, npPassword);
     co_return co_await read;
 }
 
-QCoro::Task<ojson> EncryptedRepo::_readPrimaryJsonFromPath(QString id, QString path, std::optional<QString> npKeyB64,
+QCoro::Task<ojson> VaultNoteFiles::readPrimaryJsonFromPath(QString id, QString path, std::optional<QString> npKeyB64,
                                                           std::optional<QString> npPassword)
 {
-    auto find = _findRecordReloading(id);
+    auto find = _index->findRecordReloading(id);
     const RecordPtr record = co_await find;
-    auto choose = _noteKeyForReading(record, npPassword, npKeyB64, false);
+    auto choose = noteKeyForReading(record, npPassword, npKeyB64, false);
     const SecretKey dek = co_await choose;
     auto read = readAndParse(dek, path);
     ojson map = co_await read;
@@ -341,13 +334,13 @@ QCoro::Task<ojson> EncryptedRepo::_readPrimaryJsonFromPath(QString id, QString p
     co_return map;
 }
 
-QCoro::Task<QString> EncryptedRepo::readPlain(QString id, std::optional<QString> npPassword)
+QCoro::Task<QString> VaultNoteFiles::readPlain(QString id, std::optional<QString> npPassword)
 {
-    _checkNoteId(id);
-    auto find = _findRecordReloading(id);
+    VaultContext::checkNoteId(id);
+    auto find = _index->findRecordReloading(id);
     const RecordPtr record = co_await find;
-    QStringList candidates = {_noteFile(id, ".md.enc"), _noteFile(id, ".md")};
-    const QStringList inTrash = {_trashFile(id, ".md.enc"), _trashFile(id, ".md")};
+    QStringList candidates = {_ctx->noteFile(id, ".md.enc"), _ctx->noteFile(id, ".md")};
+    const QStringList inTrash = {_ctx->trashFile(id, ".md.enc"), _ctx->trashFile(id, ".md")};
     candidates = record->trashed ? inTrash + candidates : candidates + inTrash;
     QString found;
     for (const QString& c : std::as_const(candidates)) {
@@ -359,37 +352,37 @@ QCoro::Task<QString> EncryptedRepo::readPlain(QString id, std::optional<QString>
     if (found.isEmpty())
         throw VaultError(VaultError::Kind::state, QStringLiteral("Note file not found: id=") + id,
                          QStringLiteral("note_file_missing"));
-    auto choose = _noteKeyForReading(record, npPassword, std::nullopt, false);
+    auto choose = noteKeyForReading(record, npPassword, std::nullopt, false);
     const SecretKey dek = co_await choose;
     auto read = readAndDecryptText(dek, found);
     co_return co_await read;
 }
 
-bool EncryptedRepo::primaryJsonExists(const QString& id) const
+bool VaultNoteFiles::primaryJsonExists(const QString& id) const
 {
     // A bad id names no file: nothing can exist there.
-    return isValidNoteId(id) && QFileInfo::exists(_noteFile(id, ".json.enc"));
+    return VaultContext::isValidNoteId(id) && QFileInfo::exists(_ctx->noteFile(id, ".json.enc"));
 }
 
 // ---- best-effort conversions: null instead of an error ----
 
-SecretKey EncryptedRepo::_noteKeyOrNull(const QString& id) const
+SecretKey VaultNoteFiles::noteKeyOrNull(const QString& id) const
 {
-    if (_mk.isNull() || !isValidNoteId(id))
+    if (_ctx->mk.isNull() || !VaultContext::isValidNoteId(id))
         return {};
-    const RecordPtr record = _findRecord(id);
+    const RecordPtr record = _ctx->findRecord(id);
     if (!record || !record->hasWrap("mk"))
         return {};
     try {
-        return _noteKeyByMk(*record);
+        return noteKeyByMk(*record);
     } catch (...) {
         return {};
     }
 }
 
-QCoro::Task<std::optional<QString>> EncryptedRepo::encryptPrimaryJsonContent(QString id, ojson json)
+QCoro::Task<std::optional<QString>> VaultNoteFiles::encryptPrimaryJsonContent(QString id, ojson json)
 {
-    const SecretKey dek = _noteKeyOrNull(id);
+    const SecretKey dek = noteKeyOrNull(id);
     if (dek.isNull())
         co_return std::nullopt;
     try {
@@ -399,9 +392,9 @@ QCoro::Task<std::optional<QString>> EncryptedRepo::encryptPrimaryJsonContent(QSt
     }
 }
 
-QCoro::Task<std::optional<ojson>> EncryptedRepo::decryptPrimaryJsonContent(QString id, QString envelope)
+QCoro::Task<std::optional<ojson>> VaultNoteFiles::decryptPrimaryJsonContent(QString id, QString envelope)
 {
-    const SecretKey dek = _noteKeyOrNull(id);
+    const SecretKey dek = noteKeyOrNull(id);
     if (dek.isNull())
         co_return std::nullopt;
     try {
@@ -415,9 +408,9 @@ QCoro::Task<std::optional<ojson>> EncryptedRepo::decryptPrimaryJsonContent(QStri
     }
 }
 
-QCoro::Task<std::optional<ojson>> EncryptedRepo::decryptPrimaryJsonFile(QString id, QString filePath)
+QCoro::Task<std::optional<ojson>> VaultNoteFiles::decryptPrimaryJsonFile(QString id, QString filePath)
 {
-    const SecretKey dek = _noteKeyOrNull(id);
+    const SecretKey dek = noteKeyOrNull(id);
     if (dek.isNull() || !QFileInfo::exists(filePath))
         co_return std::nullopt;
     try {
@@ -430,28 +423,28 @@ QCoro::Task<std::optional<ojson>> EncryptedRepo::decryptPrimaryJsonFile(QString 
 
 // ---- draft and history payloads ----
 
-QCoro::Task<QString> EncryptedRepo::encryptDraftPayloadWithNoteDek(QString payload, QString id)
+QCoro::Task<QString> VaultNoteFiles::encryptDraftPayloadWithNoteDek(QString payload, QString id)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw lockedForWrite();
-    _checkNoteId(id);
-    auto get = _getRecord(id);
+    VaultContext::checkNoteId(id);
+    auto get = _index->getRecord(id);
     const RecordPtr record = co_await get;
     if (!record->hasWrap("mk"))
         throw stateError(QStringLiteral("Record missing MK wrap, cannot save Draft"),
                          QStringLiteral("记录缺少 MK 包裹，无法保存 Draft"), QStringLiteral("missing_mk_wrap"));
-    const SecretKey dek = _noteKeyByMk(*record);
+    const SecretKey dek = noteKeyByMk(*record);
     auto encrypt = VaultCrypto::encryptTextAuto(dek, payload);
     co_return co_await encrypt;
 }
 
-QCoro::Task<QString> EncryptedRepo::decryptDraftPayloadWithNoteDek(QString id, QString envelope,
+QCoro::Task<QString> VaultNoteFiles::decryptDraftPayloadWithNoteDek(QString id, QString envelope,
                                                                   std::optional<QString> npPassword)
 {
-    _checkNoteId(id);
-    auto find = _findRecordReloading(id);
+    VaultContext::checkNoteId(id);
+    auto find = _index->findRecordReloading(id);
     const RecordPtr record = co_await find;
-    auto choose = _noteKeyForReading(record, npPassword, std::nullopt, true);
+    auto choose = noteKeyForReading(record, npPassword, std::nullopt, true);
     const SecretKey dek = co_await choose;
     auto decrypt = VaultCrypto::decryptTextAuto(dek, envelope);
     co_return co_await decrypt;

@@ -1,6 +1,9 @@
 // Changing the master key: password change, recovery key, a key change adopted from
 // another device, and the rotation journal that makes each change all or nothing.
-#include "services/vault/encrypted_repo.h"
+#include "services/vault/vault_keys.h"
+
+#include "services/vault/vault_context.h"
+#include "services/vault/vault_index_store.h"
 
 #include "services/vault/recovery_key_codec.h"
 #include "services/vault/vault_keychain.h"
@@ -174,7 +177,7 @@ ojson rewrap(const SecretKey& from, const SecretKey& to, const ojson& wrap)
 
 // What a key change replaces; the key file text is set only for a change adopted from
 // another device, which is written as received.
-struct EncryptedRepo::KeyChange {
+struct VaultKeys::KeyChange {
     SecretKey oldMk;
     SecretKey newMk;
     MkKdfParams newKdf;
@@ -183,28 +186,28 @@ struct EncryptedRepo::KeyChange {
     std::optional<QString> keyFileText;
 };
 
-QString EncryptedRepo::_rotationJournalFile() const
+QString VaultKeys::rotationJournalFile() const
 {
-    return _keyguardDir + QStringLiteral("/rotation.journal");
+    return _ctx->keyguardDir + QStringLiteral("/rotation.journal");
 }
 
-QString EncryptedRepo::_rotationMkOldFile() const
+QString VaultKeys::rotationMkOldFile() const
 {
-    return _keyguardDir + QStringLiteral("/rotation.mk.old");
+    return _ctx->keyguardDir + QStringLiteral("/rotation.mk.old");
 }
 
-QString EncryptedRepo::_rotationIndexOldFile() const
+QString VaultKeys::rotationIndexOldFile() const
 {
-    return _keyguardDir + QStringLiteral("/rotation.index.old");
+    return _ctx->keyguardDir + QStringLiteral("/rotation.index.old");
 }
 
 // Copies of the sealed data key, decoration blobs and index snapshots of the change.
-QString EncryptedRepo::_rotationCopiesDir() const
+QString VaultKeys::rotationCopiesDir() const
 {
-    return _keyguardDir + QStringLiteral("/rotation.old");
+    return _ctx->keyguardDir + QStringLiteral("/rotation.old");
 }
 
-void EncryptedRepo::_keyChangeStep(const char* step)
+void VaultKeys::keyChangeStep(const char* step)
 {
     if (_keyChangeStepHook)
         _keyChangeStepHook(QString::fromLatin1(step));
@@ -212,66 +215,66 @@ void EncryptedRepo::_keyChangeStep(const char* step)
 
 // ---- password change ----
 
-QCoro::Task<void> EncryptedRepo::changeMasterPassword(QString oldPassword, QString newPassword)
+QCoro::Task<void> VaultKeys::changeMasterPassword(QString oldPassword, QString newPassword)
 {
-    if (_mk.isNull() || _kdf.salt.isEmpty())
+    if (_ctx->mk.isNull() || _kdf.salt.isEmpty())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
-    refuseNewPassword(newPassword, _rotationInProgress);
+    refuseNewPassword(newPassword, _ctx->rotationInProgress);
     if (!_kdf.iterationsInBounds())
         throw iterationsRefused(_kdf.iter);
     auto deriveOld = VaultCrypto::deriveMk(oldPassword, _kdf);
     const SecretKey oldMk = co_await deriveOld;
-    if (!(oldMk == _mk))
+    if (!(oldMk == _ctx->mk))
         throw stateError(QStringLiteral("The current password is incorrect."), QStringLiteral("当前密码不正确。"),
                          QStringLiteral("password_incorrect"));
     KeyChange change;
     change.oldMk = oldMk;
-    change.newKdf = newKeyParams(_options.newKeyIterations);
+    change.newKdf = newKeyParams(_ctx->newKeyIterations);
     auto deriveNew = VaultCrypto::deriveMk(newPassword, change.newKdf);
     change.newMk = co_await deriveNew;
     // The recovery block wraps the old key and is useless after the change.
     change.recovery = std::nullopt;
     change.wrapsVersion = 1;
-    auto rotate = _rotateMasterKey(change);
+    auto rotate = rotateMasterKey(change);
     co_await rotate;
 }
 
-QCoro::Task<void> EncryptedRepo::changeMasterPasswordWithMk(SecretKey mk, QString newPassword)
+QCoro::Task<void> VaultKeys::changeMasterPasswordWithMk(SecretKey mk, QString newPassword)
 {
     if (mk.size() != VaultCrypto::kKeyLength)
         throw VaultError(VaultError::Kind::argument, QStringLiteral("The master key must be 32 bytes"));
-    refuseNewPassword(newPassword, _rotationInProgress);
+    refuseNewPassword(newPassword, _ctx->rotationInProgress);
     // The key must be this vault's: it opens the index before anything is written.
-    if (!_mk.isNull() && !(mk == _mk))
+    if (!_ctx->mk.isNull() && !(mk == _ctx->mk))
         throw stateError(QStringLiteral("The key does not belong to this vault."), QStringLiteral("该密钥不属于此笔记库。"),
                          QStringLiteral("mk_incorrect"));
-    if (_mk.isNull()) {
-        if (QFileInfo::exists(_indexEnc)) {
-            _mk = mk;
-            auto load = _loadIndex(); // forgets the key again when it does not open the index
+    if (_ctx->mk.isNull()) {
+        if (QFileInfo::exists(_ctx->indexEnc)) {
+            _ctx->mk = mk;
+            auto load = _index->load(); // forgets the key again when it does not open the index
             co_await load;
-        } else if (!_isBrandNewVault()) {
+        } else if (!isBrandNewVault()) {
             throw stateError(QStringLiteral("The vault's index file is missing, so the key cannot be checked."),
                              QStringLiteral("笔记库的索引文件缺失，无法验证密钥。"), QStringLiteral("index_missing"));
         } else {
-            _mk = mk;
+            _ctx->mk = mk;
         }
     }
     KeyChange change;
     change.oldMk = mk;
-    change.newKdf = newKeyParams(_options.newKeyIterations);
+    change.newKdf = newKeyParams(_ctx->newKeyIterations);
     auto deriveNew = VaultCrypto::deriveMk(newPassword, change.newKdf);
     change.newMk = co_await deriveNew;
     change.recovery = std::nullopt;
     change.wrapsVersion = 1;
-    auto rotate = _rotateMasterKey(change);
+    auto rotate = rotateMasterKey(change);
     co_await rotate;
 }
 
-QCoro::Task<bool> EncryptedRepo::acceptRemoteRotation(QString keyFileText, std::optional<QString> probe, SecretKey newMk,
+QCoro::Task<bool> VaultKeys::acceptRemoteRotation(QString keyFileText, std::optional<QString> probe, SecretKey newMk,
                                                       MkKdfParams newKdf)
 {
-    if (_mk.isNull() || newMk.size() != VaultCrypto::kKeyLength || _rotationInProgress)
+    if (_ctx->mk.isNull() || newMk.size() != VaultCrypto::kKeyLength || _ctx->rotationInProgress)
         co_return false;
     // The key file is written as received: it must name the parameters the key came from,
     // within the bounds, or the vault would not open again.
@@ -304,13 +307,13 @@ QCoro::Task<bool> EncryptedRepo::acceptRemoteRotation(QString keyFileText, std::
             co_return false;
         }
     } else {
-        for (const RecordPtr& r : std::as_const(_records))
+        for (const RecordPtr& r : std::as_const(_ctx->records))
             if (r->hasWrap("mk"))
                 co_return false; // the new key cannot be checked
     }
 
     KeyChange change;
-    change.oldMk = _mk;
+    change.oldMk = _ctx->mk;
     change.newMk = newMk;
     change.newKdf = newKdf;
     if (auto it = keyFile->find("recovery"); it != keyFile->end() && it->is_object())
@@ -318,48 +321,48 @@ QCoro::Task<bool> EncryptedRepo::acceptRemoteRotation(QString keyFileText, std::
     if (auto it = keyFile->find("wrapsVersion"); it != keyFile->end() && it->is_number_integer())
         change.wrapsVersion = it->get<int>();
     change.keyFileText = keyFileText;
-    auto rotate = _rotateMasterKey(change);
+    auto rotate = rotateMasterKey(change);
     co_await rotate;
     co_return true;
 }
 
 // The one road of every master-key change. Note key wraps are checked first (nothing
 // changes when one does not open); from the journal on, every failure rolls back.
-QCoro::Task<void> EncryptedRepo::_rotateMasterKey(KeyChange change)
+QCoro::Task<void> VaultKeys::rotateMasterKey(KeyChange change)
 {
-    for (const RecordPtr& r : std::as_const(_records))
+    for (const RecordPtr& r : std::as_const(_ctx->records))
         if (r->hasWrap("mk"))
             VaultCrypto::unwrapDek(change.oldMk, Wrapped::fromJson(r->wraps["mk"]));
 
     // What the roll-back in memory returns to.
-    const SecretKey savedMk = _mk;
+    const SecretKey savedMk = _ctx->mk;
     const MkKdfParams savedKdf = _kdf;
     const std::optional<ojson> savedRecovery = _recoveryBlock;
     const int savedWrapsVersion = _mkWrapsVersion;
     QHash<IndexRecord*, ojson> savedWraps;
 
-    _backupMkToKeyguard();
-    auto begin = _beginRotationJournal();
+    backupMkToKeyguard();
+    auto begin = beginRotationJournal();
     co_await begin;
     std::exception_ptr failure;
     try {
-        _keyChangeStep("journal");
-        auto reseal = _resealVaultDek(change.oldMk, change.newMk);
+        keyChangeStep("journal");
+        auto reseal = resealVaultDek(change.oldMk, change.newMk);
         co_await reseal;
-        _keyChangeStep("vault_dek");
-        auto blobs = _reEncryptDecorationBlobs(change.oldMk, change.newMk);
+        keyChangeStep("vault_dek");
+        auto blobs = reEncryptDecorationBlobs(change.oldMk, change.newMk);
         co_await blobs;
-        _keyChangeStep("decoration_blobs");
+        keyChangeStep("decoration_blobs");
 
         // In memory, in one go with no await in between: the records created since the
         // check are re-wrapped as well.
         QHash<IndexRecord*, ojson> fresh;
-        for (const RecordPtr& r : std::as_const(_records)) {
+        for (const RecordPtr& r : std::as_const(_ctx->records)) {
             if (!r->hasWrap("mk"))
                 continue;
             fresh.insert(r.get(), rewrap(change.oldMk, change.newMk, r->wraps["mk"]));
         }
-        for (const RecordPtr& r : std::as_const(_records)) {
+        for (const RecordPtr& r : std::as_const(_ctx->records)) {
             auto it = fresh.find(r.get());
             if (it == fresh.end())
                 continue;
@@ -369,34 +372,34 @@ QCoro::Task<void> EncryptedRepo::_rotateMasterKey(KeyChange change)
         _kdf = change.newKdf;
         _recoveryBlock = change.recovery;
         _mkWrapsVersion = change.wrapsVersion;
-        _mk = change.newMk;
-        _keyChangeStep("memory");
+        _ctx->mk = change.newMk;
+        keyChangeStep("memory");
 
         if (change.keyFileText) {
-            auto write = _writeAtomic(_mkParamsJson, *change.keyFileText);
+            auto write = _ctx->writeAtomic(_ctx->mkParamsJson, *change.keyFileText);
             co_await write;
         } else {
-            auto write = _writeMkJson();
+            auto write = writeMkJson();
             co_await write;
         }
-        _keyChangeStep("key_file");
-        auto save = _saveIndex();
+        keyChangeStep("key_file");
+        auto save = _index->save();
         co_await save;
-        _keyChangeStep("index");
-        auto seal = _sealMkIfChanged();
+        keyChangeStep("index");
+        auto seal = sealKeyFileIfChanged();
         co_await seal;
 
         // Nothing may open with the old password any more.
-        auto snapshots = _resealSnapshots(change.oldMk, change.newMk);
+        auto snapshots = resealSnapshots(change.oldMk, change.newMk);
         co_await snapshots;
-        _keyChangeStep("snapshots");
-        _removeKeyFileBackups([](const QString&) { return true; });
-        _keyChangeStep("backups");
+        keyChangeStep("snapshots");
+        removeKeyFileBackups([](const QString&) { return true; });
+        keyChangeStep("backups");
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        for (const RecordPtr& r : std::as_const(_records)) {
+        for (const RecordPtr& r : std::as_const(_ctx->records)) {
             auto it = savedWraps.find(r.get());
             if (it != savedWraps.end()) {
                 r->wraps["mk"] = it.value();
@@ -409,7 +412,7 @@ QCoro::Task<void> EncryptedRepo::_rotateMasterKey(KeyChange change)
                 }
             }
         }
-        _mk = savedMk;
+        _ctx->mk = savedMk;
         _kdf = savedKdf;
         _recoveryBlock = savedRecovery;
         _mkWrapsVersion = savedWrapsVersion;
@@ -421,22 +424,22 @@ QCoro::Task<void> EncryptedRepo::_rotateMasterKey(KeyChange change)
         } catch (...) {
             qCWarning(lcVault) << "key change failed, rolling back:" << repo_detail::currentErrorText();
         }
-        auto rollBack = _recoverInterruptedRotation();
+        auto rollBack = recoverInterruptedRotation();
         co_await rollBack;
-        _rotationInProgress = false;
+        _ctx->rotationInProgress = false;
         std::rethrow_exception(failure);
     }
-    _endRotationJournal();
-    _keyChangeStep("done");
+    endRotationJournal();
+    keyChangeStep("done");
 }
 
 // ---- recovery key ----
 
-QCoro::Task<QString> EncryptedRepo::setupRecoveryKey()
+QCoro::Task<QString> VaultKeys::setupRecoveryKey()
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw stateError(QStringLiteral("MK not unlocked"), QStringLiteral("主密钥未解锁"), QStringLiteral("locked"));
-    const SecretKey mk = _mk;
+    const SecretKey mk = _ctx->mk;
     QByteArray recovery = RecoveryKey::generate();
     MkKdfParams params;
     params.salt = VaultCrypto::b64e(VaultCrypto::randBytes(VaultCrypto::kSaltLength));
@@ -459,9 +462,9 @@ QCoro::Task<QString> EncryptedRepo::setupRecoveryKey()
     const int previousVersion = _mkWrapsVersion;
     _recoveryBlock = block;
     _mkWrapsVersion = 2;
-    _backupMkToKeyguard();
+    backupMkToKeyguard();
     try {
-        auto write = _writeMkJson();
+        auto write = writeMkJson();
         co_await write;
     } catch (...) {
         _recoveryBlock = previous;
@@ -469,10 +472,10 @@ QCoro::Task<QString> EncryptedRepo::setupRecoveryKey()
         VaultCrypto::wipe(recovery);
         throw;
     }
-    auto seal = _sealMkIfChanged();
+    auto seal = sealKeyFileIfChanged();
     co_await seal;
     // Backups holding an earlier recovery block would keep the earlier key working.
-    _removeKeyFileBackups([](const QString& text) {
+    removeKeyFileBackups([](const QString& text) {
         const std::optional<ojson> json = parseObject(text);
         return !json || json->contains("recovery");
     });
@@ -481,7 +484,7 @@ QCoro::Task<QString> EncryptedRepo::setupRecoveryKey()
     co_return text;
 }
 
-QCoro::Task<std::optional<SecretKey>> EncryptedRepo::unwrapMkWithRecoveryKey(QString recoveryKey)
+QCoro::Task<std::optional<SecretKey>> VaultKeys::unwrapMkWithRecoveryKey(QString recoveryKey)
 {
     if (!_recoveryBlock)
         co_return std::nullopt;
@@ -531,22 +534,22 @@ QCoro::Task<std::optional<SecretKey>> EncryptedRepo::unwrapMkWithRecoveryKey(QSt
 
 // ---- password checks ----
 
-QCoro::Task<bool> EncryptedRepo::verifyVaultPassword(QString password)
+QCoro::Task<bool> VaultKeys::verifyVaultPassword(QString password)
 {
     try {
-        if (_kdf.salt.isEmpty() || !_kdf.iterationsInBounds() || _indexEnc.isEmpty())
+        if (_kdf.salt.isEmpty() || !_kdf.iterationsInBounds() || _ctx->indexEnc.isEmpty())
             co_return false;
-        if (!QFileInfo::exists(_indexEnc))
+        if (!QFileInfo::exists(_ctx->indexEnc))
             co_return false;
         auto derive = VaultCrypto::deriveMk(password, _kdf);
         const SecretKey key = co_await derive;
-        co_return keyOpensIndexFile(key, _indexEnc);
+        co_return keyOpensIndexFile(key, _ctx->indexEnc);
     } catch (...) {
         co_return false;
     }
 }
 
-QCoro::Task<bool> EncryptedRepo::verifyPasswordForVault(QString vaultDir, QString password)
+QCoro::Task<bool> VaultKeys::verifyPasswordForVault(QString vaultDir, QString password)
 {
     try {
         const QDir dir(vaultDir);
@@ -570,25 +573,25 @@ QCoro::Task<bool> EncryptedRepo::verifyPasswordForVault(QString vaultDir, QStrin
 
 // ---- hint and key file ----
 
-QCoro::Task<void> EncryptedRepo::setVaultPasswordHint(std::optional<QString> hint)
+QCoro::Task<void> VaultKeys::setVaultPasswordHint(std::optional<QString> hint)
 {
     const QString trimmed = hint ? hint->trimmed() : QString();
     const std::optional<QString> previous = _passwordHint;
     _passwordHint = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    _backupMkToKeyguard();
+    backupMkToKeyguard();
     try {
-        auto write = _writeMkJson();
+        auto write = writeMkJson();
         co_await write;
     } catch (...) {
         _passwordHint = previous;
         throw;
     }
-    auto seal = _sealMkIfChanged();
+    auto seal = sealKeyFileIfChanged();
     co_await seal;
 }
 
 // Through the atomic writer: a torn key file would lock the vault for good.
-QCoro::Task<void> EncryptedRepo::_writeMkJson()
+QCoro::Task<void> VaultKeys::writeMkJson()
 {
     if (_kdf.salt.isEmpty())
         throw stateError(QStringLiteral("No key parameters to write"), QStringLiteral("没有可写入的密钥参数"));
@@ -599,119 +602,119 @@ QCoro::Task<void> EncryptedRepo::_writeMkJson()
         json["wrapsVersion"] = _mkWrapsVersion;
         json["recovery"] = *_recoveryBlock;
     }
-    auto write = _writeAtomic(_mkParamsJson, QString::fromStdString(json.dump()));
+    auto write = _ctx->writeAtomic(_ctx->mkParamsJson, QString::fromStdString(json.dump()));
     co_await write;
 }
 
-void EncryptedRepo::_backupMkToKeyguard()
+void VaultKeys::backupMkToKeyguard()
 {
     try {
-        if (!QFileInfo::exists(_mkParamsJson))
+        if (!QFileInfo::exists(_ctx->mkParamsJson))
             return;
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        VaultFileOps::copyDurably(_mkParamsJson, _keyguardDir + QStringLiteral("/mk.json.bak.") + stamp);
+        VaultFileOps::copyDurably(_ctx->mkParamsJson, _ctx->keyguardDir + QStringLiteral("/mk.json.bak.") + stamp);
     } catch (const std::exception& e) {
-        qCWarning(lcVault).noquote() << (QStringLiteral("_backupMkToKeyguard failed: ") + errorText(e));
+        qCWarning(lcVault).noquote() << (QStringLiteral("backupMkToKeyguard failed: ") + errorText(e));
     }
 }
 
-void EncryptedRepo::_removeKeyFileBackups(const std::function<bool(const QString& text)>& shouldRemove)
+void VaultKeys::removeKeyFileBackups(const std::function<bool(const QString& text)>& shouldRemove)
 {
-    const auto entries = QDir(_keyguardDir).entryInfoList({QStringLiteral("mk.json.bak.*")},
+    const auto entries = QDir(_ctx->keyguardDir).entryInfoList({QStringLiteral("mk.json.bak.*")},
                                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& fi : entries) {
         const std::optional<QByteArray> bytes = readBytes(fi.absoluteFilePath());
         if (!bytes || shouldRemove(QString::fromUtf8(*bytes)))
             QFile::remove(fi.absoluteFilePath());
     }
-    VaultFileOps::syncDir(_keyguardDir);
+    VaultFileOps::syncDir(_ctx->keyguardDir);
 }
 
 // ---- the journal ----
 
-QCoro::Task<void> EncryptedRepo::_beginRotationJournal()
+QCoro::Task<void> VaultKeys::beginRotationJournal()
 {
-    _rotationInProgress = true;
+    _ctx->rotationInProgress = true;
     try {
-        QDir(_rotationCopiesDir()).removeRecursively();
-        QFile::remove(_rotationJournalFile());
-        if (QFileInfo::exists(_mkParamsJson))
-            VaultFileOps::copyDurably(_mkParamsJson, _rotationMkOldFile());
-        if (QFileInfo::exists(_indexEnc))
-            VaultFileOps::copyDurably(_indexEnc, _rotationIndexOldFile());
-        const QDir copies(_rotationCopiesDir());
+        QDir(rotationCopiesDir()).removeRecursively();
+        QFile::remove(rotationJournalFile());
+        if (QFileInfo::exists(_ctx->mkParamsJson))
+            VaultFileOps::copyDurably(_ctx->mkParamsJson, rotationMkOldFile());
+        if (QFileInfo::exists(_ctx->indexEnc))
+            VaultFileOps::copyDurably(_ctx->indexEnc, rotationIndexOldFile());
+        const QDir copies(rotationCopiesDir());
         if (!QDir().mkpath(copies.filePath(QStringLiteral("decoration_blobs")))
             || !QDir().mkpath(copies.filePath(QStringLiteral("index_snapshots"))))
             throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot create the rotation folder"));
-        if (QFileInfo::exists(_vaultDekSealedFile))
-            VaultFileOps::linkOrCopy(_vaultDekSealedFile, copies.filePath(QStringLiteral("vault.dek.sealed")));
-        const QString blobDir = _path(QStringLiteral("decoration_blobs"));
+        if (QFileInfo::exists(_ctx->vaultDekSealedFile))
+            VaultFileOps::linkOrCopy(_ctx->vaultDekSealedFile, copies.filePath(QStringLiteral("vault.dek.sealed")));
+        const QString blobDir = _ctx->path(QStringLiteral("decoration_blobs"));
         for (const QString& name : decorationBlobNames(blobDir))
             VaultFileOps::linkOrCopy(blobDir + u'/' + name, copies.filePath(QStringLiteral("decoration_blobs/") + name));
-        for (const QString& name : snapshotNames(_indexSnapshotsDir))
-            VaultFileOps::linkOrCopy(_indexSnapshotsDir + u'/' + name,
+        for (const QString& name : snapshotNames(_ctx->indexSnapshotsDir))
+            VaultFileOps::linkOrCopy(_ctx->indexSnapshotsDir + u'/' + name,
                                      copies.filePath(QStringLiteral("index_snapshots/") + name));
         VaultFileOps::syncDir(copies.filePath(QStringLiteral("decoration_blobs")));
         VaultFileOps::syncDir(copies.filePath(QStringLiteral("index_snapshots")));
         VaultFileOps::syncDir(copies.path());
         // Written last: its presence means every copy above is complete.
-        VaultFileOps::writeDurably(_rotationJournalFile(), QByteArrayLiteral("{\"v\":1}"));
-        VaultFileOps::syncDir(_keyguardDir);
+        VaultFileOps::writeDurably(rotationJournalFile(), QByteArrayLiteral("{\"v\":1}"));
+        VaultFileOps::syncDir(_ctx->keyguardDir);
     } catch (...) {
-        _rotationInProgress = false;
-        QFile::remove(_rotationJournalFile());
-        QFile::remove(_rotationMkOldFile());
-        QFile::remove(_rotationIndexOldFile());
-        QDir(_rotationCopiesDir()).removeRecursively();
+        _ctx->rotationInProgress = false;
+        QFile::remove(rotationJournalFile());
+        QFile::remove(rotationMkOldFile());
+        QFile::remove(rotationIndexOldFile());
+        QDir(rotationCopiesDir()).removeRecursively();
         throw;
     }
     co_return;
 }
 
-void EncryptedRepo::_endRotationJournal()
+void VaultKeys::endRotationJournal()
 {
-    _rotationInProgress = false;
+    _ctx->rotationInProgress = false;
     // The journal goes first: without it the copies are leftovers, never restored.
-    if (QFileInfo::exists(_rotationJournalFile()))
-        QFile::remove(_rotationJournalFile());
-    VaultFileOps::syncDir(_keyguardDir);
-    if (QFileInfo::exists(_rotationMkOldFile()))
-        QFile::remove(_rotationMkOldFile());
-    if (QFileInfo::exists(_rotationIndexOldFile()))
-        QFile::remove(_rotationIndexOldFile());
-    QDir(_rotationCopiesDir()).removeRecursively();
+    if (QFileInfo::exists(rotationJournalFile()))
+        QFile::remove(rotationJournalFile());
+    VaultFileOps::syncDir(_ctx->keyguardDir);
+    if (QFileInfo::exists(rotationMkOldFile()))
+        QFile::remove(rotationMkOldFile());
+    if (QFileInfo::exists(rotationIndexOldFile()))
+        QFile::remove(rotationIndexOldFile());
+    QDir(rotationCopiesDir()).removeRecursively();
 }
 
-QCoro::Task<void> EncryptedRepo::_recoverInterruptedRotation()
+QCoro::Task<void> VaultKeys::recoverInterruptedRotation()
 {
-    if (!QFileInfo::exists(_rotationJournalFile())) {
-        QFile::remove(_rotationMkOldFile());
-        QFile::remove(_rotationIndexOldFile());
-        QDir(_rotationCopiesDir()).removeRecursively();
+    if (!QFileInfo::exists(rotationJournalFile())) {
+        QFile::remove(rotationMkOldFile());
+        QFile::remove(rotationIndexOldFile());
+        QDir(rotationCopiesDir()).removeRecursively();
         co_return;
     }
     try {
         qCInfo(lcVault).noquote() << (QStringLiteral("interrupted rotation detected — rolling back to old key"));
-        if (QFileInfo::exists(_rotationMkOldFile()))
-            VaultFileOps::copyDurably(_rotationMkOldFile(), _mkParamsJson);
-        if (QFileInfo::exists(_rotationIndexOldFile()))
-            VaultFileOps::copyDurably(_rotationIndexOldFile(), _indexEnc);
+        if (QFileInfo::exists(rotationMkOldFile()))
+            VaultFileOps::copyDurably(rotationMkOldFile(), _ctx->mkParamsJson);
+        if (QFileInfo::exists(rotationIndexOldFile()))
+            VaultFileOps::copyDurably(rotationIndexOldFile(), _ctx->indexEnc);
 
-        const QDir copies(_rotationCopiesDir());
+        const QDir copies(rotationCopiesDir());
         if (QFileInfo::exists(copies.filePath(QStringLiteral("vault.dek.sealed"))))
-            VaultFileOps::copyDurably(copies.filePath(QStringLiteral("vault.dek.sealed")), _vaultDekSealedFile);
-        const QString blobDir = _path(QStringLiteral("decoration_blobs"));
+            VaultFileOps::copyDurably(copies.filePath(QStringLiteral("vault.dek.sealed")), _ctx->vaultDekSealedFile);
+        const QString blobDir = _ctx->path(QStringLiteral("decoration_blobs"));
         for (const QString& name : decorationBlobNames(copies.filePath(QStringLiteral("decoration_blobs"))))
             VaultFileOps::copyDurably(copies.filePath(QStringLiteral("decoration_blobs/") + name), blobDir + u'/' + name);
         // Snapshots: exactly those of before the change, with their times.
         if (QFileInfo(copies.filePath(QStringLiteral("index_snapshots"))).isDir()) {
             const QStringList saved = snapshotNames(copies.filePath(QStringLiteral("index_snapshots")));
-            for (const QString& name : snapshotNames(_indexSnapshotsDir))
+            for (const QString& name : snapshotNames(_ctx->indexSnapshotsDir))
                 if (!saved.contains(name))
-                    QFile::remove(_indexSnapshotsDir + u'/' + name);
+                    QFile::remove(_ctx->indexSnapshotsDir + u'/' + name);
             for (const QString& name : saved) {
                 const QString from = copies.filePath(QStringLiteral("index_snapshots/") + name);
-                const QString to = _indexSnapshotsDir + u'/' + name;
+                const QString to = _ctx->indexSnapshotsDir + u'/' + name;
                 const qint64 ms = QFileInfo(from).lastModified().toMSecsSinceEpoch();
                 VaultFileOps::copyDurably(from, to);
                 VaultFileOps::setModifiedMs(to, ms);
@@ -719,18 +722,18 @@ QCoro::Task<void> EncryptedRepo::_recoverInterruptedRotation()
         }
 
         try {
-            auto forget = _keychain().deleteMkFingerprint(_vaultId);
+            auto forget = _ctx->keychain().deleteMkFingerprint(_vaultId);
             co_await forget;
         } catch (...) {
             qCWarning(lcVault) << "cannot remove the old key file fingerprint from the keychain:" << repo_detail::currentErrorText();
         }
-        QFile::remove(_mkSealedFile);
-        QFile::remove(_mkFingerprintFile);
+        QFile::remove(_ctx->mkSealedFile);
+        QFile::remove(_ctx->mkFingerprintFile);
         _lastMkHash.clear();
-        auto seal = _sealMkIfChanged();
+        auto seal = sealKeyFileIfChanged();
         co_await seal;
-        if (QFileInfo::exists(_mkParamsJson)) {
-            const std::optional<ojson> json = parseObject(readTextOrThrow(_mkParamsJson));
+        if (QFileInfo::exists(_ctx->mkParamsJson)) {
+            const std::optional<ojson> json = parseObject(readTextOrThrow(_ctx->mkParamsJson));
             if (!json)
                 throw VaultError(VaultError::Kind::format, QStringLiteral("mk.json is not a JSON object"));
             _kdf = MkKdfParams::fromJson(*json);
@@ -744,44 +747,44 @@ QCoro::Task<void> EncryptedRepo::_recoverInterruptedRotation()
             if (auto it = json->find("wrapsVersion"); it != json->end() && it->is_number_integer())
                 _mkWrapsVersion = it->get<int>();
         }
-        _endRotationJournal();
+        endRotationJournal();
     } catch (const std::exception& e) {
-        qCWarning(lcVault).noquote() << (QStringLiteral("_recoverInterruptedRotation failed: ") + errorText(e));
+        qCWarning(lcVault).noquote() << (QStringLiteral("recoverInterruptedRotation failed: ") + errorText(e));
     }
 }
 
 // ---- what hangs from the master key ----
 
-QCoro::Task<void> EncryptedRepo::_resealVaultDek(SecretKey oldMk, SecretKey newMk)
+QCoro::Task<void> VaultKeys::resealVaultDek(SecretKey oldMk, SecretKey newMk)
 {
-    SecretKey dek = _vaultDek;
+    SecretKey dek = _ctx->vaultDek;
     if (dek.isNull()) {
-        if (!QFileInfo::exists(_vaultDekSealedFile))
+        if (!QFileInfo::exists(_ctx->vaultDekSealedFile))
             co_return;
         try {
-            const std::optional<ojson> json = parseObject(readTextOrThrow(_vaultDekSealedFile));
+            const std::optional<ojson> json = parseObject(readTextOrThrow(_ctx->vaultDekSealedFile));
             if (!json)
                 throw VaultError(VaultError::Kind::format, QStringLiteral("vault.dek.sealed is not a JSON object"));
             dek = VaultCrypto::unwrapDek(oldMk, Wrapped::fromJson(*json));
-            _vaultDek = dek;
+            _ctx->vaultDek = dek;
         } catch (const std::exception& e) {
-            qCWarning(lcVault).noquote() << (QStringLiteral("_resealVaultDek: sealed file unreadable under oldMk — leaving as-is (MK "
+            qCWarning(lcVault).noquote() << (QStringLiteral("resealVaultDek: sealed file unreadable under oldMk — leaving as-is (MK "
                                "fallback stays): ")
                 + errorText(e));
             co_return;
         }
     }
     const Wrapped wrapped = VaultCrypto::wrapDek(newMk, dek);
-    auto write = _writeAtomic(_vaultDekSealedFile, QString::fromStdString(wrapped.toJson().dump()));
+    auto write = _ctx->writeAtomic(_ctx->vaultDekSealedFile, QString::fromStdString(wrapped.toJson().dump()));
     co_await write;
 }
 
-QCoro::Task<void> EncryptedRepo::_reEncryptDecorationBlobs(SecretKey oldMk, SecretKey newMk)
+QCoro::Task<void> VaultKeys::reEncryptDecorationBlobs(SecretKey oldMk, SecretKey newMk)
 {
-    const QString dir = _path(QStringLiteral("decoration_blobs"));
+    const QString dir = _ctx->path(QStringLiteral("decoration_blobs"));
     if (!QFileInfo(dir).isDir())
         co_return;
-    const QString marker = _keyguardDir + QStringLiteral("/decoration_heal_pending");
+    const QString marker = _ctx->keyguardDir + QStringLiteral("/decoration_heal_pending");
     {
         QFile f(marker);
         if (f.open(QIODevice::WriteOnly))
@@ -799,7 +802,7 @@ QCoro::Task<void> EncryptedRepo::_reEncryptDecorationBlobs(SecretKey oldMk, Secr
             const QByteArray nonce = QByteArray::fromHex(stem.left(24).toLatin1());
             const QString envelope = VaultCrypto::encryptBytesWithDekDeterministic(newMk, bytes, nonce);
             VaultCrypto::wipe(bytes);
-            auto write = _writeAtomic(path, envelope);
+            auto write = _ctx->writeAtomic(path, envelope);
             co_await write;
         } catch (const std::exception& e) {
             failed = true;
@@ -814,10 +817,10 @@ QCoro::Task<void> EncryptedRepo::_reEncryptDecorationBlobs(SecretKey oldMk, Secr
 // Index snapshots sealed under the old key are sealed anew, with the note key wraps
 // inside them moved to the new key, and keep their times (the newest is tried first).
 // A snapshot that opens under neither key opens nothing of this vault and goes.
-QCoro::Task<void> EncryptedRepo::_resealSnapshots(SecretKey oldMk, SecretKey newMk)
+QCoro::Task<void> VaultKeys::resealSnapshots(SecretKey oldMk, SecretKey newMk)
 {
-    for (const QString& name : snapshotNames(_indexSnapshotsDir)) {
-        const QString path = _indexSnapshotsDir + u'/' + name;
+    for (const QString& name : snapshotNames(_ctx->indexSnapshotsDir)) {
+        const QString path = _ctx->indexSnapshotsDir + u'/' + name;
         const QString text = readTextOrThrow(path);
         if (!VaultCrypto::looksLikeEnvelope(text))
             continue; // an older plain index: under no key
@@ -852,7 +855,7 @@ QCoro::Task<void> EncryptedRepo::_resealSnapshots(SecretKey oldMk, SecretKey new
         const std::string json = index.dump();
         const QString sealed = VaultCrypto::encryptBytesWithDek(newMk, QByteArrayView(json.data(), qsizetype(json.size())));
         const qint64 ms = QFileInfo(path).lastModified().toMSecsSinceEpoch();
-        auto write = _writeAtomic(path, sealed);
+        auto write = _ctx->writeAtomic(path, sealed);
         co_await write;
         VaultFileOps::setModifiedMs(path, ms);
     }

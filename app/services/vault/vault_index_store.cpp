@@ -1,4 +1,7 @@
-#include "services/vault/encrypted_repo.h"
+#include "services/vault/vault_index_store.h"
+
+#include "services/vault/vault_context.h"
+#include "utils/async_mutex.h"
 
 #include "l10n/s.h"
 #include "services/vault/index_json.h"
@@ -52,11 +55,11 @@ QString plainIndexText(const QString& text)
     return text;
 }
 
-QList<EncryptedRepo::RecordPtr> recordsFromIndexJson(const ojson& json)
+QList<VaultIndexStore::RecordPtr> recordsFromIndexJson(const ojson& json)
 {
     if (!json.is_object())
         throw VaultError(VaultError::Kind::type, QStringLiteral("The index is not a JSON object"));
-    QList<EncryptedRepo::RecordPtr> records;
+    QList<VaultIndexStore::RecordPtr> records;
     auto items = json.find("items");
     if (items == json.end() || items->is_null())
         return records;
@@ -70,7 +73,7 @@ QList<EncryptedRepo::RecordPtr> recordsFromIndexJson(const ojson& json)
 
 // The records of a decrypted index: read directly when the text is the usual shape,
 // otherwise through the JSON library, which also words any error.
-QList<EncryptedRepo::RecordPtr> recordsFromIndexBytes(QByteArrayView utf8, const char* notJson, const char* notObject)
+QList<VaultIndexStore::RecordPtr> recordsFromIndexBytes(QByteArrayView utf8, const char* notJson, const char* notObject)
 {
     if (auto records = IndexJson::tryRead(utf8))
         return std::move(*records);
@@ -82,7 +85,7 @@ QList<EncryptedRepo::RecordPtr> recordsFromIndexBytes(QByteArrayView utf8, const
     return recordsFromIndexJson(json);
 }
 
-QList<EncryptedRepo::RecordPtr> recordsFromEnvelope(const SecretKey& key, const QString& envelope)
+QList<VaultIndexStore::RecordPtr> recordsFromEnvelope(const SecretKey& key, const QString& envelope)
 {
     QByteArray plain = VaultCrypto::decryptBytesWithDek(key, envelope);
     try {
@@ -97,7 +100,7 @@ QList<EncryptedRepo::RecordPtr> recordsFromEnvelope(const SecretKey& key, const 
 
 struct ParsedIndex {
     bool needsKey = false; // an envelope, and no key to open it
-    QList<EncryptedRepo::RecordPtr> records;
+    QList<VaultIndexStore::RecordPtr> records;
 };
 
 // Everything the parse of an index text does; on a worker for large texts.
@@ -126,7 +129,7 @@ QString readIndexFile(const QString& path)
 
 // A replaced index is freed on a worker: freeing ten thousand records takes the UI
 // thread milliseconds. Records a caller still holds stay alive through their pointers.
-void releaseOnWorker(QList<EncryptedRepo::RecordPtr> records)
+void releaseOnWorker(QList<VaultIndexStore::RecordPtr> records)
 {
     if (records.size() < 1000)
         return;
@@ -135,7 +138,11 @@ void releaseOnWorker(QList<EncryptedRepo::RecordPtr> records)
 
 } // namespace
 
-QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QString text, SecretKey key) const
+VaultIndexStore::VaultIndexStore(VaultContext* ctx) : _ctx(ctx), _saveLock(std::make_shared<AsyncMutex>()) {}
+
+VaultIndexStore::~VaultIndexStore() = default;
+
+QCoro::Task<QList<VaultIndexStore::RecordPtr>> VaultIndexStore::parseText(QString text, SecretKey key) const
 {
     ParsedIndex parsed;
     try {
@@ -157,32 +164,32 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::_parseIndexText(QStr
     co_return std::move(parsed.records);
 }
 
-QCoro::Task<void> EncryptedRepo::_loadIndex()
+QCoro::Task<void> VaultIndexStore::load()
 {
     // A large index is read and decoded on a worker too.
     QString text;
-    if (QFileInfo(_indexEnc).size() > VaultCrypto::kWorkerTextThreshold) {
-        auto read = runOnWorker([path = _indexEnc] { return readIndexFile(path); });
+    if (QFileInfo(_ctx->indexEnc).size() > VaultCrypto::kWorkerTextThreshold) {
+        auto read = runOnWorker([path = _ctx->indexEnc] { return readIndexFile(path); });
         text = co_await read;
     } else {
-        text = readIndexFile(_indexEnc);
+        text = readIndexFile(_ctx->indexEnc);
     }
     QList<RecordPtr> loaded;
     try {
-        auto parse = _parseIndexText(text, _mk);
+        auto parse = parseText(text, _ctx->mk);
         loaded = co_await parse;
     } catch (const VaultError& e) {
         if (e.code() == QLatin1String("mk_incorrect"))
-            _mk = SecretKey(); // forget the wrong key: the next operation asks again
+            _ctx->mk = SecretKey(); // forget the wrong key: the next operation asks again
         throw;
     }
-    _applyLoadedRecords(std::move(loaded));
+    applyLoadedRecords(std::move(loaded));
 }
 
-void EncryptedRepo::_applyLoadedRecords(QList<RecordPtr> loaded)
+void VaultIndexStore::applyLoadedRecords(QList<RecordPtr> loaded)
 {
-    if (_pendingInsertIds.isEmpty()) {
-        releaseOnWorker(std::exchange(_records, std::move(loaded)));
+    if (_ctx->pendingInsertIds.isEmpty()) {
+        releaseOnWorker(std::exchange(_ctx->records, std::move(loaded)));
         return;
     }
     QSet<QString> loadedIds;
@@ -190,60 +197,60 @@ void EncryptedRepo::_applyLoadedRecords(QList<RecordPtr> loaded)
         loadedIds.insert(r->id);
     QList<RecordPtr> pending;
     QStringList shortIds;
-    for (const RecordPtr& r : std::as_const(_records)) {
-        if (_pendingInsertIds.contains(r->id) && !loadedIds.contains(r->id)) {
+    for (const RecordPtr& r : std::as_const(_ctx->records)) {
+        if (_ctx->pendingInsertIds.contains(r->id) && !loadedIds.contains(r->id)) {
             pending.append(r);
             shortIds.append(r->id.left(8));
         }
     }
     if (pending.isEmpty()) {
-        releaseOnWorker(std::exchange(_records, std::move(loaded)));
+        releaseOnWorker(std::exchange(_ctx->records, std::move(loaded)));
         return;
     }
     qCInfo(lcVault).noquote() << QStringLiteral("index load keeps %1 insert(s) not yet on disk: %2")
                                      .arg(pending.size())
                                      .arg(shortIds.join(QStringLiteral(", ")));
-    releaseOnWorker(std::exchange(_records, pending + loaded));
-    _saveIndexLogged(); // not awaited: the load does not wait for the write
+    releaseOnWorker(std::exchange(_ctx->records, pending + loaded));
+    saveLogged(); // not awaited: the load does not wait for the write
 }
 
-QCoro::Task<void> EncryptedRepo::_saveIndexLogged()
+QCoro::Task<void> VaultIndexStore::saveLogged()
 {
     // Nobody awaits this task: the repository may be gone when it resumes.
-    const std::shared_ptr<bool> alive = _alive;
+    const std::shared_ptr<bool> alive = _ctx->alive;
     try {
-        auto save = _saveIndex();
-        co_await save;
+        auto write = save();
+        co_await write;
     } catch (const std::exception& e) {
         if (*alive)
             qCWarning(lcVault) << "deferred index save failed:" << e.what();
     }
 }
 
-QCoro::Task<void> EncryptedRepo::_saveIndex()
+QCoro::Task<void> VaultIndexStore::save()
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
     // One save at a time, in call order: each writes the index as it stands when its turn
     // comes, so an older state can never land on disk after a newer one.
-    const std::shared_ptr<bool> alive = _alive;
-    const std::shared_ptr<AsyncMutex> saveLock = _indexSaveLock;
+    const std::shared_ptr<bool> alive = _ctx->alive;
+    const std::shared_ptr<AsyncMutex> saveLock = _saveLock;
     auto acquire = saveLock->lock();
     AsyncMutex::Guard guard = co_await acquire;
     throwIfClosed(*alive);
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked"), QStringLiteral("笔记库未解锁"), QStringLiteral("locked"));
     // The snapshot of the current file is read on a worker meanwhile. The records are
     // written here (cheaper than copying them for a worker) and encrypted on a worker.
-    auto snapshot = _snapshotIndex(); // never fails
+    auto snapshot = snapshotCurrent(); // never fails
     QSet<QString> insertsWritten; // only these stop being pending once the file is written
-    for (const RecordPtr& r : std::as_const(_records)) {
+    for (const RecordPtr& r : std::as_const(_ctx->records)) {
         r->hasNp = r->hasWrap("np");
-        if (_pendingInsertIds.contains(r->id))
+        if (_ctx->pendingInsertIds.contains(r->id))
             insertsWritten.insert(r->id);
     }
-    auto json = std::make_shared<QByteArray>(IndexJson::write(_records));
-    auto encrypt = runOnWorker([key = _mk, json] {
+    auto json = std::make_shared<QByteArray>(IndexJson::write(_ctx->records));
+    auto encrypt = runOnWorker([key = _ctx->mk, json] {
         QString envelope = VaultCrypto::encryptBytesWithDek(key, *json);
         VaultCrypto::wipe(*json); // note titles in the clear
         return envelope;
@@ -252,54 +259,24 @@ QCoro::Task<void> EncryptedRepo::_saveIndex()
     throwIfClosed(*alive);
     const QString envelope = co_await encrypt;
     throwIfClosed(*alive);
-    auto seal = _sealMkIfChanged();
-    co_await seal;
-    throwIfClosed(*alive);
-    auto write = _writeAtomic(_indexEnc, envelope);
+    if (_beforeWrite) {
+        auto before = _beforeWrite();
+        co_await before;
+        throwIfClosed(*alive);
+    }
+    auto write = _ctx->writeAtomic(_ctx->indexEnc, envelope);
     co_await write;
     throwIfClosed(*alive);
-    _pendingInsertIds.subtract(insertsWritten);
+    _ctx->pendingInsertIds.subtract(insertsWritten);
 }
 
-EncryptedRepo::RecordPtr EncryptedRepo::_findRecord(const QString& id) const
+QCoro::Task<VaultIndexStore::RecordPtr> VaultIndexStore::getRecord(QString id)
 {
-    // Callers that look up many ids in a row (batch updates, hygiene, trash) would scan the
-    // index once per id. After a few scans of an unchanged list its positions are kept.
-    const qsizetype n = _records.size();
-    if (_recordPositionsData != _records.constData() || _recordPositionsSize != n) {
-        _recordPositions.clear();
-        _recordPositionsData = _records.constData();
-        _recordPositionsSize = n;
-        _recordScans = 0;
-    }
-    if (!_recordPositions.isEmpty()) {
-        const auto it = _recordPositions.constFind(id);
-        if (it != _recordPositions.constEnd() && *it < n && _records[*it]->id == id)
-            return _records[*it];
-    }
-    RecordPtr found;
-    for (const RecordPtr& r : _records) {
-        if (r->id == id) {
-            found = r;
-            break;
-        }
-    }
-    constexpr int kScansBeforePositions = 4;
-    if (_recordPositions.isEmpty() && n >= 64 && ++_recordScans >= kScansBeforePositions) {
-        _recordPositions.reserve(n);
-        for (qsizetype i = n - 1; i >= 0; --i) // the first of repeated ids wins, as in the scan
-            _recordPositions.insert(_records[i]->id, i);
-    }
-    return found;
-}
-
-QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::_getRecord(QString id)
-{
-    if (RecordPtr r = _findRecord(id))
+    if (RecordPtr r = _ctx->findRecord(id))
         co_return r;
-    auto load = _loadIndex();
-    co_await load;
-    if (RecordPtr r = _findRecord(id))
+    auto reload = load();
+    co_await reload;
+    if (RecordPtr r = _ctx->findRecord(id))
         co_return r;
     auto existsIn = [&id](const QString& dir) {
         const QDir d(dir);
@@ -311,95 +288,93 @@ QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::_getRecord(QString id)
     qCWarning(lcVault).noquote() << QStringLiteral("the index has no record for id=%1 (records=%2 fileInNotes=%3 "
                                                    "fileInTrash=%4 pendingInsert=%5)")
                               .arg(id)
-                              .arg(_records.size())
-                              .arg(flag(existsIn(_notesDir)), flag(existsIn(_trashDir)),
-                                   flag(_pendingInsertIds.contains(id)));
+                              .arg(_ctx->records.size())
+                              .arg(flag(existsIn(_ctx->notesDir)), flag(existsIn(_ctx->trashDir)),
+                                   flag(_ctx->pendingInsertIds.contains(id)));
     throw missingRecord(id);
 }
 
-QCoro::Task<bool> EncryptedRepo::hasIndexRecord(QString id)
+QCoro::Task<VaultIndexStore::RecordPtr> VaultIndexStore::findRecordReloading(QString id)
 {
-    if (_findRecord(id))
+    if (RecordPtr r = _ctx->findRecord(id))
+        co_return r;
+    co_await load();
+    if (RecordPtr r = _ctx->findRecord(id))
+        co_return r;
+    throw missingRecord(id);
+}
+
+QCoro::Task<bool> VaultIndexStore::hasRecord(QString id)
+{
+    if (_ctx->findRecord(id))
         co_return true;
-    auto load = _loadIndex();
-    co_await load;
-    co_return _findRecord(id) != nullptr;
+    auto reload = load();
+    co_await reload;
+    co_return _ctx->findRecord(id) != nullptr;
 }
 
-QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::list()
+QList<VaultIndexStore::RecordPtr> VaultIndexStore::records(bool trashed) const
 {
-    if (_mk.isNull()) {
-        try {
-            auto unlock = _ensureUnlocked(
-                S::tr(QStringLiteral("Enter vault password to view notes"), QStringLiteral("请输入库密码以查看笔记")));
-            co_await unlock;
-        } catch (...) {
-            qCWarning(lcVault) << "unlocking to list the notes failed:" << repo_detail::currentErrorText();
-        }
-    }
     QList<RecordPtr> out;
-    for (const RecordPtr& r : std::as_const(_records))
-        if (!r->trashed)
+    for (const RecordPtr& r : std::as_const(_ctx->records))
+        if (r->trashed == trashed)
             out.append(r);
-    co_return out;
+    return out;
 }
 
-void EncryptedRepo::insertIndexRecord(IndexRecord record)
+void VaultIndexStore::insert(IndexRecord record)
 {
-    _pendingInsertIds.insert(record.id);
-    _records.prepend(std::make_shared<IndexRecord>(std::move(record)));
+    _ctx->pendingInsertIds.insert(record.id);
+    _ctx->records.prepend(std::make_shared<IndexRecord>(std::move(record)));
 }
 
-QCoro::Task<void> EncryptedRepo::saveIndexPublic()
+// Takes records inserted since the last index save back out of the in-memory index (an
+// import whose commit failed); saved records are never touched.
+void VaultIndexStore::discardInserted(const QStringList& ids)
 {
-    auto save = _saveIndex();
-    co_await save;
+    for (const QString& id : ids) {
+        if (!_ctx->pendingInsertIds.contains(id))
+            continue;
+        _ctx->pendingInsertIds.remove(id);
+        _ctx->records.removeIf([&](const RecordPtr& r) { return r->id == id; });
+    }
 }
 
-QCoro::Task<void> EncryptedRepo::atomicSavePublic(QString path, QString text)
+QCoro::Task<void> VaultIndexStore::updateMeta(QString id, RecordChange change)
 {
-    auto write = _writeAtomic(path, text);
-    co_await write;
-}
-
-QCoro::Task<void> EncryptedRepo::updateIndexMeta(QString id, RecordChange change)
-{
-    RecordPtr r = _findRecord(id);
+    RecordPtr r = _ctx->findRecord(id);
     if (!r)
         co_return;
     change(*r);
-    r->updatedMs = _now();
-    auto save = _saveIndex();
-    co_await save;
+    r->updatedMs = _ctx->now();
+    auto write = save();
+    co_await write;
 }
 
-QCoro::Task<void> EncryptedRepo::batchUpdateMeta(std::vector<std::pair<QString, RecordChange>> changes,
+QCoro::Task<void> VaultIndexStore::batchUpdateMeta(std::vector<std::pair<QString, RecordChange>> changes,
                                                  bool preserveUpdatedMs)
 {
-    if (_mk.isNull())
+    if (_ctx->mk.isNull())
         throw stateError(QStringLiteral("Vault not unlocked: modifications prohibited"),
                          QStringLiteral("仓库未解锁：禁止修改操作"), QStringLiteral("locked"));
     if (changes.empty())
         co_return;
-    const qint64 now = _now();
+    const qint64 now = _ctx->now();
     for (auto& [id, change] : changes) {
-        RecordPtr r = _findRecord(id);
+        RecordPtr r = _ctx->findRecord(id);
         if (!r)
             continue;
         change(*r);
         if (!preserveUpdatedMs)
             r->updatedMs = now;
     }
-    auto save = _saveIndex();
-    co_await save;
+    auto write = save();
+    co_await write;
 }
 
-QCoro::Task<void> EncryptedRepo::updateCreatedMs(QString id, QDate date)
+QCoro::Task<void> VaultIndexStore::setCreatedDate(QString id, QDate date)
 {
-    auto unlock = _ensureUnlocked(S::tr(QStringLiteral("Enter vault password to modify creation date"),
-                                        QStringLiteral("请输入库密码以修改创建日期")));
-    co_await unlock;
-    RecordPtr r = _findRecord(id);
+    RecordPtr r = _ctx->findRecord(id);
     if (!r)
         throw missingRecord(id);
     QTime time(0, 0);
@@ -413,9 +388,9 @@ QCoro::Task<void> EncryptedRepo::updateCreatedMs(QString id, QDate date)
     else if (when > highest)
         when = highest;
     r->createdMs = when.toMSecsSinceEpoch();
-    r->updatedMs = _now();
-    auto save = _saveIndex();
-    co_await save;
+    r->updatedMs = _ctx->now();
+    auto write = save();
+    co_await write;
 }
 
 } // namespace zn
