@@ -1,5 +1,7 @@
 // Document codec: incremental draft assembly per tick, Markdown export and Markdown
-// reading against cmark-gfm on the same text, and undo snapshots of a large document.
+// reading against cmark-gfm on the same text, undo snapshots of a large document, and the
+// footer's word count against a bare count of the same text.
+#include "core/editor/codec/document_session.h"
 #include "core/editor/codec/draft_writer.h"
 #include "core/editor/codec/markdown_exporter.h"
 #include "core/editor/codec/markdown_reader.h"
@@ -7,6 +9,7 @@
 #include "core/editor/snapshot_undo_history.h"
 #include "core/editor/kx_table_node.h"
 #include "core/editor/text_style_attributions.h"
+#include "utils/text_stats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -206,6 +209,34 @@ void BM_UndoRestore(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UndoRestore)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The footer's word count of a 5,000-block note (at most every 800 ms while typing, and
+// after each forced draft)...
+void BM_LiveWordCount(benchmark::State& state)
+{
+    ManualClock clock;
+    DocumentSession session(DocumentSessionConfig{.noteTitle = QStringLiteral("Title")}, clock, clock);
+    session.initWithNodes(asVector(makeDocument(int(state.range(0)))), {.skipEpochBump = false, .skipInitSnapshot = true, .skipMathNormalize = true});
+    for (auto _ : state) {
+        session.refreshWordCount();
+        benchmark::DoNotOptimize(session.wordCount());
+    }
+}
+BENCHMARK(BM_LiveWordCount)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// ...beside the bare minimum: every text node's characters joined and counted.
+void BM_BareTextWordCount(benchmark::State& state)
+{
+    const QList<NodePtr> nodes = makeDocument(int(state.range(0)));
+    for (auto _ : state) {
+        QString text;
+        for (const auto& n : nodes)
+            if (auto t = std::dynamic_pointer_cast<const TextNode>(n))
+                text += t->text().toPlainText() + QLatin1Char('\n');
+        benchmark::DoNotOptimize(countWords(text));
+    }
+}
+BENCHMARK(BM_BareTextWordCount)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 long residentKb()
 {

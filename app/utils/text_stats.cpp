@@ -1,36 +1,38 @@
 #include "utils/text_stats.h"
 
-#include <QRegularExpression>
-
 namespace zn {
 namespace {
 
-const QRegularExpression& cjkRe()
+bool isCjk(char32_t c)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "[\\x{4E00}-\\x{9FFF}\\x{3400}-\\x{4DBF}\\x{F900}-\\x{FAFF}\\x{20000}-\\x{2A6DF}"
-        "\\x{2A700}-\\x{2B73F}\\x{2B740}-\\x{2B81F}\\x{2B820}-\\x{2CEAF}"
-        "\\x{3040}-\\x{309F}\\x{30A0}-\\x{30FF}\\x{AC00}-\\x{D7AF}]"));
-    return re;
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0x20000 && c <= 0x2CEAF) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF);
 }
 
 } // namespace
 
+// One pass over the code points: the footer recounts a whole note while the user types.
 int countWords(const QString& text)
 {
-    if (text.isEmpty())
-        return 0;
     int count = 0;
-    auto it = cjkRe().globalMatch(text);
-    while (it.hasNext()) {
-        it.next();
-        ++count;
+    bool inRun = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        if (isCjk(c)) {
+            ++count;
+            inRun = false;
+        } else if (QChar::isSpace(c)) {
+            inRun = false;
+        } else if (!inRun) {
+            ++count;
+            inRun = true;
+        }
     }
-    QString rest = text;
-    rest.replace(cjkRe(), QStringLiteral(" "));
-    rest = rest.trimmed();
-    if (!rest.isEmpty())
-        count += int(rest.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size());
     return count;
 }
 

@@ -28,6 +28,7 @@ TEST(TextStats, CountsCjkCharactersAsWordsAndOtherRunsByBlanks)
         {"カタカナ and ひらがな", 9},
         {"𠀀𠀁 ext-B", 3},                  // supplementary ideographs count once each
         {"tab\tand\nnewline", 3},
+        {"ideographic\xe3\x80\x80space and\xc2\xa0no-break", 4},  // Unicode blanks separate too
     };
     for (const Case& c : cases)
         EXPECT_EQ(countWords(QString::fromUtf8(c.text)), c.words) << c.text;

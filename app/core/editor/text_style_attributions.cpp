@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <typeinfo>
@@ -81,10 +82,12 @@ size_t WikiLinkAttribution::hash() const { return tagged("WikiLink", qHash(_targ
 WikiSyntaxAttribution::WikiSyntaxAttribution() : NamedAttribution(QStringLiteral("wiki_syntax"))
 {
     // Time in microseconds plus the identity of a fresh object: unique per instance.
-    static int seq = 0;
-    auto fresh = std::make_unique<int>(++seq);
+    // Made on workers too (drafts and Markdown are read there).
+    static std::atomic<int> seq{0};
+    const int mine = seq.fetch_add(1, std::memory_order_relaxed) + 1;
+    auto fresh = std::make_unique<int>(mine);
     _key = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) + QLatin1Char('_')
-        + QString::number(quintptr(fresh.get()) ^ quintptr(this) ^ quintptr(seq));
+        + QString::number(quintptr(fresh.get()) ^ quintptr(this) ^ quintptr(mine));
 }
 
 bool WikiSyntaxAttribution::equals(const Attribution& other) const

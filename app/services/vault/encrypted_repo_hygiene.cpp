@@ -2,7 +2,10 @@
 // another vault (foreign). A record is only removed when no note file of its id exists
 // anywhere in the vault, and every removed record is kept first, sealed under the vault
 // data key, in .keyguard/quarantine: a note file that turns up later still has its key.
-#include "services/vault/encrypted_repo.h"
+#include "services/vault/encrypted_repo_hygiene.h"
+
+#include "services/vault/vault_context.h"
+#include "services/vault/vault_index_store.h"
 
 #include "l10n/s.h"
 #include "services/vault/vault_file_ops.h"
@@ -16,8 +19,10 @@ namespace zn {
 namespace {
 
 using ojson = nlohmann::ordered_json;
+using RecordPtr = std::shared_ptr<IndexRecord>;
+using vault_hygiene::NoteFileTest;
 
-bool safeTest(const EncryptedRepo::NoteFileTest& test, const QString& id, bool trashed)
+bool safeTest(const vault_hygiene::NoteFileTest& test, const QString& id, bool trashed)
 {
     try {
         return test ? test(id, trashed) : true; // without a test nothing is provably gone
@@ -26,7 +31,7 @@ bool safeTest(const EncryptedRepo::NoteFileTest& test, const QString& id, bool t
     }
 }
 
-bool foreign(const SecretKey& mk, const QString& id, const ojson* mkWrap, const EncryptedRepo::NoteFileTest& test,
+bool foreign(const SecretKey& mk, const QString& id, const ojson* mkWrap, const vault_hygiene::NoteFileTest& test,
              bool trashed)
 {
     if (id.isEmpty())
@@ -52,34 +57,87 @@ QString itemId(const ojson& item)
     return QString::fromStdString(it->dump());
 }
 
-} // namespace
-
 // Every place a note file of the id can be: current and legacy files, in the notes
 // folder and in the trash (a move that was cut short leaves it on the other side).
 // An id that cannot name a file counts as present: nothing is removed on a guess.
-bool EncryptedRepo::_anyNoteFileExists(const QString& id) const
+bool anyNoteFileExists(const VaultContext& ctx, const QString& id)
 {
-    if (!EncryptedRepo::isValidNoteId(id))
+    if (!VaultContext::isValidNoteId(id))
         return true;
-    for (const QString& dir : {_notesDir, _trashDir})
+    for (const QString& dir : {ctx.notesDir, ctx.trashDir})
         for (const char* suffix : {".json.enc", ".md.enc", ".md"})
             if (VaultFileOps::existsOrThrow(dir + u'/' + id + QLatin1String(suffix)))
                 return true;
     return false;
 }
 
-bool EncryptedRepo::_noteJsonExistsForDiagnosis(const QString& id, bool /*trashed*/) const
+QList<RecordPtr> foreignRecords(const VaultContext* ctx)
 {
-    return _anyNoteFileExists(id);
+    const NoteFileTest test = [ctx](const QString& id, bool /*trashed*/) { return anyNoteFileExists(*ctx, id); };
+    QList<RecordPtr> out;
+    for (const RecordPtr& r : ctx->records) {
+        const ojson* wrap = r->hasWrap("mk") ? &r->wraps["mk"] : nullptr;
+        if (foreign(ctx->mk, r->id, wrap, test, r->trashed))
+            out.append(r);
+    }
+    return out;
 }
 
-QCoro::Task<bool> EncryptedRepo::isForeignVaultItem(SecretKey mk, QString id, std::optional<ojson> mkWrap,
-                                                    NoteFileTest noteFileExists, bool trashed)
+QCoro::Task<void> quarantineRecords(VaultContext* ctx, QList<RecordPtr> records, QString reason)
+{
+    // Under the data key, which a password change does not replace.
+    if (ctx->vaultDek.isNull())
+        throw VaultError(VaultError::Kind::state,
+                         S::tr(QStringLiteral("The removed index entries cannot be kept aside (no vault data key); "
+                                              "nothing was removed."),
+                               QStringLiteral("无法保留被移除的索引条目（缺少笔记库数据密钥）；未移除任何内容。")),
+                         QStringLiteral("quarantine_unavailable"));
+    ojson items = ojson::array();
+    for (const RecordPtr& r : std::as_const(records))
+        items.push_back(r->toJson());
+    ojson payload = ojson::object();
+    payload["reason"] = reason.toStdString();
+    payload["removed_ms"] = ctx->now();
+    payload["items"] = std::move(items);
+    const std::string json = payload.dump();
+    const QString envelope = VaultCrypto::encryptBytesWithDek(ctx->vaultDek, QByteArrayView(json.data(), qsizetype(json.size())));
+    const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-"))
+                         + VaultCrypto::randBytes(4).toHex() + QStringLiteral(".enc");
+    const QString dir = ctx->keyguardDir + QStringLiteral("/quarantine");
+    QDir().mkpath(dir);
+    auto write = ctx->writeAtomic(dir + u'/' + name, envelope);
+    co_await write;
+}
+
+QCoro::Task<int> removeRecordsKeepingQuarantine(VaultContext* ctx, VaultIndexStore* index, QList<RecordPtr> records,
+                                               QString reason)
+{
+    auto keep = quarantineRecords(ctx, records, reason);
+    co_await keep;
+    QSet<IndexRecord*> gone;
+    for (const RecordPtr& r : std::as_const(records))
+        gone.insert(r.get());
+    QList<RecordPtr> rest;
+    for (const RecordPtr& r : std::as_const(ctx->records))
+        if (!gone.contains(r.get()))
+            rest.append(r);
+    ctx->records = rest;
+    auto save = index->save();
+    co_await save;
+    co_return int(records.size());
+}
+
+} // namespace
+
+namespace vault_hygiene {
+
+QCoro::Task<bool> isForeignVaultItem(SecretKey mk, QString id, std::optional<ojson> mkWrap, NoteFileTest noteFileExists,
+                                     bool trashed)
 {
     co_return foreign(mk, id, mkWrap ? &*mkWrap : nullptr, noteFileExists, trashed);
 }
 
-QCoro::Task<ojson> EncryptedRepo::filterDecryptableItems(SecretKey mk, ojson items, NoteFileTest noteFileExists)
+QCoro::Task<ojson> filterDecryptableItems(SecretKey mk, ojson items, NoteFileTest noteFileExists)
 {
     ojson kept = ojson::array();
     if (!items.is_array())
@@ -101,63 +159,51 @@ QCoro::Task<ojson> EncryptedRepo::filterDecryptableItems(SecretKey mk, ojson ite
     co_return kept;
 }
 
-QCoro::Task<ojson> EncryptedRepo::filterOwnVaultItems(ojson items)
+QCoro::Task<ojson> filterOwnVaultItems(VaultContext* ctx, ojson items)
 {
-    if (_mk.isNull() || _rotationInProgress)
+    if (ctx->mk.isNull() || ctx->rotationInProgress)
         co_return items;
-    auto filter = filterDecryptableItems(_mk, items, [this](const QString& id, bool trashed) {
-        return _noteJsonExistsForDiagnosis(id, trashed);
+    auto filter = filterDecryptableItems(ctx->mk, items, [ctx](const QString& id, bool /*trashed*/) {
+        return anyNoteFileExists(*ctx, id);
     });
     co_return co_await filter;
 }
 
-QList<EncryptedRepo::RecordPtr> EncryptedRepo::_foreignRecords() const
+QCoro::Task<ForeignDiagnosis> diagnoseForeignIndexEntries(VaultContext* ctx)
 {
-    const NoteFileTest test = [this](const QString& id, bool trashed) { return _noteJsonExistsForDiagnosis(id, trashed); };
-    QList<RecordPtr> out;
-    for (const RecordPtr& r : _records) {
-        const ojson* wrap = r->hasWrap("mk") ? &r->wraps["mk"] : nullptr;
-        if (foreign(_mk, r->id, wrap, test, r->trashed))
-            out.append(r);
-    }
-    return out;
-}
-
-QCoro::Task<EncryptedRepo::ForeignIndexDiagnosis> EncryptedRepo::diagnoseForeignIndexEntries()
-{
-    if (_mk.isNull())
+    if (ctx->mk.isNull())
         throw VaultError(VaultError::Kind::state, QStringLiteral("Vault not unlocked (no MK) — cannot diagnose."),
                          QStringLiteral("locked"));
-    ForeignIndexDiagnosis diagnosis;
-    for (const RecordPtr& r : _foreignRecords())
-        diagnosis.entries.append(ForeignIndexEntry{r->id, r->title});
-    diagnosis.scannedCount = int(_records.size());
+    ForeignDiagnosis diagnosis;
+    for (const RecordPtr& r : foreignRecords(ctx))
+        diagnosis.entries.append(ForeignEntry{r->id, r->title});
+    diagnosis.scannedCount = int(ctx->records.size());
     co_return diagnosis;
 }
 
-QCoro::Task<int> EncryptedRepo::purgeForeignIndexEntries()
+QCoro::Task<int> purgeForeignIndexEntries(VaultContext* ctx, VaultIndexStore* index)
 {
-    if (_mk.isNull())
+    if (ctx->mk.isNull())
         throw VaultError(VaultError::Kind::state, QStringLiteral("Vault not unlocked (no MK) — cannot purge."),
                          QStringLiteral("locked"));
-    const QList<RecordPtr> found = _foreignRecords();
+    const QList<RecordPtr> found = foreignRecords(ctx);
     if (found.isEmpty())
         co_return 0;
-    auto remove = _removeRecordsKeepingQuarantine(found, QStringLiteral("foreign"));
+    auto remove = removeRecordsKeepingQuarantine(ctx, index, found, QStringLiteral("foreign"));
     co_return co_await remove;
 }
 
-QCoro::Task<int> EncryptedRepo::pruneOrphanedRecords()
+QCoro::Task<int> pruneOrphanedRecords(VaultContext* ctx, VaultIndexStore* index)
 {
-    if (_mk.isNull())
+    if (ctx->mk.isNull())
         co_return 0;
     int checked = 0;
     QList<RecordPtr> orphans;
-    for (const RecordPtr& r : std::as_const(_records)) {
+    for (const RecordPtr& r : std::as_const(ctx->records)) {
         if (r->trashed)
             continue;
         ++checked;
-        if (!_anyNoteFileExists(r->id))
+        if (!anyNoteFileExists(*ctx, r->id))
             orphans.append(r);
     }
     if (orphans.isEmpty())
@@ -169,7 +215,7 @@ QCoro::Task<int> EncryptedRepo::pruneOrphanedRecords()
                 .arg(orphans.size())
                 .arg(checked)
                 .arg(ratio, 0, 'f', 2)
-                .arg(_notesDir));
+                .arg(ctx->notesDir));
         co_return 0;
     }
     QStringList ids;
@@ -178,51 +224,9 @@ QCoro::Task<int> EncryptedRepo::pruneOrphanedRecords()
     qCInfo(lcVault).noquote() << (QStringLiteral("pruneOrphanedRecords removing %1 orphan(s): %2")
             .arg(orphans.size())
             .arg(ids.join(QStringLiteral(", "))));
-    auto remove = _removeRecordsKeepingQuarantine(orphans, QStringLiteral("orphan"));
+    auto remove = removeRecordsKeepingQuarantine(ctx, index, orphans, QStringLiteral("orphan"));
     co_return co_await remove;
 }
 
-QCoro::Task<void> EncryptedRepo::_quarantineRecords(QList<RecordPtr> records, QString reason)
-{
-    // Under the data key, which a password change does not replace.
-    if (_vaultDek.isNull())
-        throw VaultError(VaultError::Kind::state,
-                         S::tr(QStringLiteral("The removed index entries cannot be kept aside (no vault data key); "
-                                              "nothing was removed."),
-                               QStringLiteral("无法保留被移除的索引条目（缺少笔记库数据密钥）；未移除任何内容。")),
-                         QStringLiteral("quarantine_unavailable"));
-    ojson items = ojson::array();
-    for (const RecordPtr& r : std::as_const(records))
-        items.push_back(r->toJson());
-    ojson payload = ojson::object();
-    payload["reason"] = reason.toStdString();
-    payload["removed_ms"] = _now();
-    payload["items"] = std::move(items);
-    const std::string json = payload.dump();
-    const QString envelope = VaultCrypto::encryptBytesWithDek(_vaultDek, QByteArrayView(json.data(), qsizetype(json.size())));
-    const QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-"))
-                         + VaultCrypto::randBytes(4).toHex() + QStringLiteral(".enc");
-    const QString dir = _keyguardDir + QStringLiteral("/quarantine");
-    QDir().mkpath(dir);
-    auto write = _writeAtomic(dir + u'/' + name, envelope);
-    co_await write;
-}
-
-QCoro::Task<int> EncryptedRepo::_removeRecordsKeepingQuarantine(QList<RecordPtr> records, QString reason)
-{
-    auto keep = _quarantineRecords(records, reason);
-    co_await keep;
-    QSet<IndexRecord*> gone;
-    for (const RecordPtr& r : std::as_const(records))
-        gone.insert(r.get());
-    QList<RecordPtr> rest;
-    for (const RecordPtr& r : std::as_const(_records))
-        if (!gone.contains(r.get()))
-            rest.append(r);
-    _records = rest;
-    auto save = _saveIndex();
-    co_await save;
-    co_return int(records.size());
-}
-
+} // namespace vault_hygiene
 } // namespace zn

@@ -1,8 +1,6 @@
-// Older vault layouts brought up to date at every open: backups moved into the keyguard,
-// plain derived data encrypted, vault blobs moved to the vault data key and decoration
-// blobs to the master key. Each step checks a file before converting it, so a second
-// run changes nothing; a failed file keeps its old form and is tried again next time.
-#include "services/vault/encrypted_repo.h"
+#include "services/vault/encrypted_repo_migrations.h"
+
+#include "services/vault/vault_context.h"
 
 #include "services/vault/encrypted_repo_internal.h"
 
@@ -39,54 +37,9 @@ bool opensUnder(const SecretKey& key, const QString& text)
     }
 }
 
-} // namespace
-
-QCoro::Task<void> EncryptedRepo::_migrateOldBackups()
+ojson readMigrationMarkers(const VaultContext* ctx)
 {
-    const QDir root(_root);
-    if (!root.exists()) {
-        qCWarning(lcVault).noquote() << (QStringLiteral("Migration of old .bak files failed: the vault folder cannot be listed"));
-        co_return;
-    }
-    const auto entries = root.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& fi : entries) {
-        const QString name = fi.fileName();
-        QString target;
-        if (name.startsWith(QLatin1String("index.json.enc.bak."))) {
-            const QString stamp = name.mid(int(qstrlen("index.json.enc.bak.")));
-            if (stamp.isEmpty())
-                continue;
-            target = _indexSnapshotsDir + u'/' + stamp + QStringLiteral(".enc");
-        } else if (name.startsWith(QLatin1String("mk.json.bak."))) {
-            target = _keyguardDir + u'/' + name;
-        } else {
-            continue;
-        }
-        if (QFileInfo::exists(target))
-            QFile::remove(fi.absoluteFilePath());
-        else
-            moveFile(fi.absoluteFilePath(), target);
-    }
-}
-
-QCoro::Task<void> EncryptedRepo::_runOpenMigrations()
-{
-    auto derived = _migrateDerivedPlaintext();
-    co_await derived;
-    auto blobs = _migrateV1BlobsToV2();
-    co_await blobs;
-    try {
-        auto decorations = _migrateDecorationBlobsToMk();
-        co_await decorations;
-    } catch (const std::exception& e) {
-        // A folder that cannot be listed does not keep the vault closed; it is tried again next time.
-        qCWarning(lcVault).noquote() << (QStringLiteral("decoration blob migration failed: ") + errorText(e));
-    }
-}
-
-ojson EncryptedRepo::_readMigrationMarkers() const
-{
-    QFile f(_keyguardDir + QStringLiteral("/migrations.json"));
+    QFile f(ctx->keyguardDir + QStringLiteral("/migrations.json"));
     if (!f.open(QIODevice::ReadOnly))
         return ojson::object();
     const QByteArray bytes = f.readAll();
@@ -96,23 +49,23 @@ ojson EncryptedRepo::_readMigrationMarkers() const
     return json;
 }
 
-QCoro::Task<void> EncryptedRepo::_writeMigrationMarkers(ojson markers)
+QCoro::Task<void> writeMigrationMarkers(VaultContext* ctx, ojson markers)
 {
-    QDir().mkpath(_keyguardDir);
-    auto write = _writeAtomic(_keyguardDir + QStringLiteral("/migrations.json"), QString::fromStdString(markers.dump()));
+    QDir().mkpath(ctx->keyguardDir);
+    auto write = ctx->writeAtomic(ctx->keyguardDir + QStringLiteral("/migrations.json"), QString::fromStdString(markers.dump()));
     co_await write;
 }
 
-QCoro::Task<void> EncryptedRepo::_migrateDerivedPlaintext()
+QCoro::Task<void> migrateDerivedPlaintext(VaultContext* ctx)
 {
-    if (_mk.isNull())
+    if (ctx->mk.isNull())
         co_return;
-    ojson markers = _readMigrationMarkers();
+    ojson markers = readMigrationMarkers(ctx);
     if (markers.value("derived_encryption_v1", ojson()) == ojson(true))
         co_return;
     bool failed = false;
 
-    const QString derivedIndex = _path(QStringLiteral("derived_index.json"));
+    const QString derivedIndex = ctx->path(QStringLiteral("derived_index.json"));
     if (QFileInfo::exists(derivedIndex)) {
         if (QFile::remove(derivedIndex)) {
             qCInfo(lcVault).noquote() << (QStringLiteral("Migrated: deleted plaintext derived_index.json"));
@@ -129,7 +82,7 @@ QCoro::Task<void> EncryptedRepo::_migrateDerivedPlaintext()
     for (const auto& [plainName, keyName] : pairs) {
         const QString plainPath = QString::fromLatin1(plainName);
         const QString key = QString::fromLatin1(keyName);
-        const QString plain = _path(plainPath);
+        const QString plain = ctx->path(plainPath);
         if (!QFileInfo::exists(plain))
             continue;
         QString problem;
@@ -139,9 +92,9 @@ QCoro::Task<void> EncryptedRepo::_migrateDerivedPlaintext()
             if (check.is_discarded())
                 throw VaultError(VaultError::Kind::format, QStringLiteral("not valid JSON"));
             // The blob layout of the vault: <key>.enc.json, under the data key when there is one.
-            const SecretKey with = _vaultDek.isNull() ? _mk : _vaultDek;
+            const SecretKey with = ctx->vaultDek.isNull() ? ctx->mk : ctx->vaultDek;
             const QString envelope = VaultCrypto::encryptBytesWithDek(with, bytes);
-            auto write = _writeAtomic(_path(key + QStringLiteral(".enc.json")), envelope);
+            auto write = ctx->writeAtomic(ctx->path(key + QStringLiteral(".enc.json")), envelope);
             co_await write;
             if (!QFile::remove(plain))
                 throw VaultError(VaultError::Kind::io, QStringLiteral("cannot delete the plain file"));
@@ -159,35 +112,35 @@ QCoro::Task<void> EncryptedRepo::_migrateDerivedPlaintext()
     markers["derived_encryption_v1"] = true;
     markers["derived_encryption_v1_ts"] = QDateTime::currentMSecsSinceEpoch();
     try {
-        auto write = _writeMigrationMarkers(markers);
+        auto write = writeMigrationMarkers(ctx, markers);
         co_await write;
     } catch (const std::exception& e) {
         qCWarning(lcVault).noquote() << (QStringLiteral("Write migration marker failed: ") + errorText(e));
     }
 }
 
-QCoro::Task<void> EncryptedRepo::_migrateV1BlobsToV2()
+QCoro::Task<void> migrateV1BlobsToV2(VaultContext* ctx)
 {
-    if (_mk.isNull() || _vaultDek.isNull())
+    if (ctx->mk.isNull() || ctx->vaultDek.isNull())
         co_return;
-    ojson markers = _readMigrationMarkers();
+    ojson markers = readMigrationMarkers(ctx);
     if (markers.value("derived_encryption_v2", ojson()) == ojson(true))
         co_return;
     bool failed = false;
     for (const char* keyName : {"derived_index", "derived/ai_topic_cache", "derived/agent_audit"}) {
         const QString key = QString::fromLatin1(keyName);
-        const QString file = _path(key + QStringLiteral(".enc.json"));
+        const QString file = ctx->path(key + QStringLiteral(".enc.json"));
         if (!QFileInfo::exists(file))
             continue;
         QString problem;
         try {
             const QString text = QString::fromUtf8(readBytesOrThrow(file));
-            if (opensUnder(_vaultDek, text))
+            if (opensUnder(ctx->vaultDek, text))
                 continue;
-            QByteArray bytes = VaultCrypto::decryptBytesWithDek(_mk, text);
-            const QString envelope = VaultCrypto::encryptBytesWithDek(_vaultDek, bytes);
+            QByteArray bytes = VaultCrypto::decryptBytesWithDek(ctx->mk, text);
+            const QString envelope = VaultCrypto::encryptBytesWithDek(ctx->vaultDek, bytes);
             VaultCrypto::wipe(bytes);
-            auto write = _writeAtomic(file, envelope);
+            auto write = ctx->writeAtomic(file, envelope);
             co_await write;
             qCInfo(lcVault).noquote() << (QStringLiteral("Migrated v1→v2: ") + key);
         } catch (const std::exception& e) {
@@ -203,24 +156,24 @@ QCoro::Task<void> EncryptedRepo::_migrateV1BlobsToV2()
     markers["derived_encryption_v2"] = true;
     markers["derived_encryption_v2_ts"] = QDateTime::currentMSecsSinceEpoch();
     try {
-        QByteArray dekBytes = _vaultDek.copyBytes();
+        QByteArray dekBytes = ctx->vaultDek.copyBytes();
         markers["derived_encryption_v2_dek_fp"] = VaultCrypto::sha256Hex(dekBytes).left(16).toStdString();
         VaultCrypto::wipe(dekBytes);
     } catch (...) {
         qCWarning(lcVault) << "cannot fingerprint the vault data key:" << repo_detail::currentErrorText();
     }
     try {
-        auto write = _writeMigrationMarkers(markers);
+        auto write = writeMigrationMarkers(ctx, markers);
         co_await write;
     } catch (const std::exception& e) {
         qCWarning(lcVault).noquote() << (QStringLiteral("Write v2 migration marker failed: ") + errorText(e));
     }
 }
 
-QCoro::Task<void> EncryptedRepo::_migrateDecorationBlobsToMk()
+QCoro::Task<void> migrateDecorationBlobsToMk(VaultContext* ctx)
 {
-    const QString dir = _path(QStringLiteral("decoration_blobs"));
-    if (_mk.isNull() || !QFileInfo(dir).isDir())
+    const QString dir = ctx->path(QStringLiteral("decoration_blobs"));
+    if (ctx->mk.isNull() || !QFileInfo(dir).isDir())
         co_return;
     if (!QDir(dir).isReadable())
         throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot list decoration_blobs"));
@@ -240,19 +193,19 @@ QCoro::Task<void> EncryptedRepo::_migrateDecorationBlobsToMk()
         QString problem;
         try {
             const QString text = QString::fromUtf8(readBytesOrThrow(fi.absoluteFilePath()));
-            if (opensUnder(_mk, text)) {
+            if (opensUnder(ctx->mk, text)) {
                 ++alreadyMk;
                 continue;
             }
-            if (_vaultDek.isNull() || !opensUnder(_vaultDek, text)) {
+            if (ctx->vaultDek.isNull() || !opensUnder(ctx->vaultDek, text)) {
                 ++otherDevice;
                 continue;
             }
-            QByteArray bytes = VaultCrypto::decryptBytesWithDek(_vaultDek, text);
+            QByteArray bytes = VaultCrypto::decryptBytesWithDek(ctx->vaultDek, text);
             const QByteArray nonce = QByteArray::fromHex(stem.left(24).toLatin1());
-            const QString envelope = VaultCrypto::encryptBytesWithDekDeterministic(_mk, bytes, nonce);
+            const QString envelope = VaultCrypto::encryptBytesWithDekDeterministic(ctx->mk, bytes, nonce);
             VaultCrypto::wipe(bytes);
-            auto write = _writeAtomic(fi.absoluteFilePath(), envelope);
+            auto write = ctx->writeAtomic(fi.absoluteFilePath(), envelope);
             co_await write;
             ++migrated;
         } catch (const std::exception& e) {
@@ -269,4 +222,52 @@ QCoro::Task<void> EncryptedRepo::_migrateDecorationBlobsToMk()
                 .arg(otherDevice));
 }
 
+} // namespace
+
+namespace vault_migrations {
+
+QCoro::Task<void> migrateOldBackups(VaultContext* ctx)
+{
+    const QDir root(ctx->root);
+    if (!root.exists()) {
+        qCWarning(lcVault).noquote() << (QStringLiteral("Migration of old .bak files failed: the vault folder cannot be listed"));
+        co_return;
+    }
+    const auto entries = root.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& fi : entries) {
+        const QString name = fi.fileName();
+        QString target;
+        if (name.startsWith(QLatin1String("index.json.enc.bak."))) {
+            const QString stamp = name.mid(int(qstrlen("index.json.enc.bak.")));
+            if (stamp.isEmpty())
+                continue;
+            target = ctx->indexSnapshotsDir + u'/' + stamp + QStringLiteral(".enc");
+        } else if (name.startsWith(QLatin1String("mk.json.bak."))) {
+            target = ctx->keyguardDir + u'/' + name;
+        } else {
+            continue;
+        }
+        if (QFileInfo::exists(target))
+            QFile::remove(fi.absoluteFilePath());
+        else
+            moveFile(fi.absoluteFilePath(), target);
+    }
+}
+
+QCoro::Task<void> runOpenMigrations(VaultContext* ctx)
+{
+    auto derived = migrateDerivedPlaintext(ctx);
+    co_await derived;
+    auto blobs = migrateV1BlobsToV2(ctx);
+    co_await blobs;
+    try {
+        auto decorations = migrateDecorationBlobsToMk(ctx);
+        co_await decorations;
+    } catch (const std::exception& e) {
+        // A folder that cannot be listed does not keep the vault closed; it is tried again next time.
+        qCWarning(lcVault).noquote() << (QStringLiteral("decoration blob migration failed: ") + errorText(e));
+    }
+}
+
+} // namespace vault_migrations
 } // namespace zn

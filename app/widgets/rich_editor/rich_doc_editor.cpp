@@ -420,17 +420,14 @@ void RichDocEditor::startReload(const QString& markdown)
     _reloading = true;
     const int epoch = ++_loadEpoch;
     dismissAllFloatingOverlays();
-    // The build replaces the document bundle: history, draft caches and the view restart.
-    _session->buildFromMarkdown(markdown);
+    // The session tears down and rebuilds: history (restarting at "external_update"), draft
+    // caches and the view start anew.
+    _session->reloadFromMarkdown(markdown);
     auto finish = [this, epoch] {
         if (epoch != _loadEpoch)
             return;
         _session->acceptMarkdown(_config.settings.markdown, true);
         _reloading = false;
-        afterFrame(this, [this, epoch] {
-            if (epoch == _loadEpoch && !isLoadingDocument())
-                _session->history().pushSnapshot(QStringLiteral("external_update"));
-        });
     };
     if (!isLoadingDocument()) {
         finish();

@@ -3,13 +3,18 @@
 #include "core/editor/codec/draft_probes.h"
 #include "core/editor/codec/legacy_content_migrations.h"
 #include "core/editor/codec/legacy_list_prefixes.h"
+#include "core/editor/codec/local_image_import.h"
 #include "core/editor/codec/markdown_exporter.h"
 #include "core/editor/codec/markdown_reader.h"
 #include "core/editor/codec/paragraph_display_styling.h"
+#include "core/editor/codec/sticky_attributions.h"
 #include "core/editor/codec/text_style_helpers.h"
 #include "core/editor/default_edit_commands.h"
+#include "core/editor/kx_collapsible_block_node.h"
+#include "core/editor/kx_table_node.h"
 #include "core/editor/text_style_attributions.h"
 #include "utils/log_categories.h"
+#include "utils/text_stats.h"
 
 #include <QRegularExpression>
 
@@ -39,6 +44,29 @@ bool isEmptyLineParagraph(const DocumentNode& n)
 {
     const auto* p = dynamic_cast<const ParagraphNode*>(&n);
     return p && kxTrim(QString(p->text().toPlainText()).remove(QChar(kZeroWidthSpace))).isEmpty();
+}
+
+constexpr qint64 kWordCountIntervalMs = 800;
+
+void appendLine(QString& out, const QString& line)
+{
+    if (!line.isEmpty())
+        out += line + QLatin1Char('\n');
+}
+
+// The texts of a whiteboard, read leniently: whatever is not text is passed over.
+void appendBoardText(QString& out, const OrderedJson& board)
+{
+    const auto each = [&out](const OrderedJson* list, std::initializer_list<const char*> keys) {
+        if (!list || !list->is_array())
+            return;
+        for (const auto& item : *list)
+            for (const char* key : keys)
+                if (auto text = jsonString(item, key))
+                    appendLine(out, *text);
+    };
+    each(jsonMember(board, "nodes"), {"text", "label", "target_title"});
+    each(jsonMember(board, "edges"), {"label"});
 }
 
 } // namespace
@@ -82,6 +110,8 @@ std::vector<NodePtr> DocumentSession::readMarkdown(const QString& markdown)
 
 void DocumentSession::initWithNodes(std::vector<NodePtr> nodes, InitOptions options)
 {
+    if (!options.skipEpochBump)
+        bumpSubtreeEpoch();
     const bool wasLoading = _loading;
     _loading = false;
     if (!options.skipMathNormalize)
@@ -126,8 +156,14 @@ void DocumentSession::initWithNodes(std::vector<NodePtr> nodes, InitOptions opti
 
     _lastMarkdown = exportMarkdown(_bundle->document);
     _draftDirty = false;
+    // A reload starts the history anew from the changed note.
+    const bool reload = _reloadMarkdown.has_value();
+    if (reload) {
+        _lastMarkdown = *std::exchange(_reloadMarkdown, std::nullopt);
+        _reloadInProgress = false;
+    }
     if (!options.skipInitSnapshot)
-        _bundle->history.pushSnapshot(QStringLiteral("init"));
+        _bundle->history.pushSnapshot(reload ? QStringLiteral("external_update") : QStringLiteral("init"));
 
     if (wasLoading && _config.forceInitialDraftEmit && !_initialDraftEmitted) {
         _initialDraftEmitted = true;
@@ -135,10 +171,37 @@ void DocumentSession::initWithNodes(std::vector<NodePtr> nodes, InitOptions opti
             _config.onDraftPayloadChanged(wrapMarkdownAsBlocksV1SubDraft(_lastMarkdown));
     }
     ++_revision;
+    refreshWordCount();
     adjustInterval();
     scheduleTick();
     if (_config.afterDocumentReplaced)
         _config.afterDocumentReplaced();
+}
+
+void DocumentSession::bumpSubtreeEpoch() { ++_subtreeEpoch; }
+
+QString DocumentSession::editorKey() const { return QStringLiteral("RichDocEditor.editor#%1").arg(_subtreeEpoch); }
+QString DocumentSession::layoutKey() const { return QStringLiteral("RichDocEditor.layout#%1").arg(_subtreeEpoch); }
+
+void DocumentSession::teardown()
+{
+    _bundle->history.clear();
+    _bundle->writer.reset();
+    _lastDraftJson.clear();
+    _markdownStale = true;
+    _exportTickCounter = 0;
+}
+
+void DocumentSession::reloadFromMarkdown(const QString& markdown)
+{
+    _reloadInProgress = true;
+    _reloadMarkdown = markdown;
+    if (_tickTimer) {
+        _timers.cancel(_tickTimer);
+        _tickTimer = 0;
+    }
+    teardown();
+    buildFromMarkdown(markdown);
 }
 
 void DocumentSession::showPlaceholder(qsizetype characters)
@@ -148,6 +211,7 @@ void DocumentSession::showPlaceholder(qsizetype characters)
                                              : QStringLiteral("Loading document (%1 KB)...").arg(size);
     if (_config.beforeDocumentReplaced)
         _config.beforeDocumentReplaced();
+    bumpSubtreeEpoch();
     _bundle.reset();
     _bundle = std::make_unique<Bundle>(
         MutableDocument(std::vector<NodePtr>{std::make_shared<ParagraphNode>(newNodeId(), AttributedText(notice))}), _clock,
@@ -244,7 +308,7 @@ void DocumentSession::adjustInterval()
 
 void DocumentSession::onTick()
 {
-    if (_loading || _bundle->history.phase() != UndoPhase::idle)
+    if (_loading || _reloadInProgress || _bundle->history.phase() != UndoPhase::idle)
         return;
     const qint64 now = _clock.nowMs();
     const int generation = _generation;
@@ -286,11 +350,16 @@ void DocumentSession::onTick()
             _lastExportMs = now;
             if (generation == _generation && _config.onDraftPayloadChanged)
                 _config.onDraftPayloadChanged(*payload);
+            if (generation == _generation)
+                refreshWordCountThrottled(now);
             _draftDirty = false;
+            _markdownStale = true;
             adjustInterval();
             return;
         }
     }
+    if (!_draftDirty && _wordCountPending)
+        refreshWordCount();
     ++_idleTicks;
     adjustInterval();
 }
@@ -329,12 +398,12 @@ void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyn
             scheduleWikiLinkRepair(nodeId);
             break;
         }
+    // Code, formulas and rules keep what is typed in them as it is.
     const QString kx = p->metadata().string(node_keys::kxBlockType);
-    if (kx == QLatin1String("code_block") || kx == QLatin1String("math_block") || kx == QLatin1String("hr"))
-        return;
+    const bool shortcuts = kx != QLatin1String("code_block") && kx != QLatin1String("math_block") && kx != QLatin1String("hr");
     const QString text = p->text().toPlainText();
 
-    if (hrRe().match(kxTrim(text)).hasMatch()) {
+    if (shortcuts && hrRe().match(kxTrim(text)).hasMatch()) {
         ParagraphTextHost host{.document = doc,
                                .composer = _bundle->composer,
                                .recordSnapshot = [this](const QString& reason) { _bundle->history.pushSnapshot(reason, true); },
@@ -353,7 +422,7 @@ void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyn
 
     const auto& sel = _bundle->composer.selection();
     const int caret = sel && sel->isCollapsed() && sel->extent.nodeId == nodeId ? sel->extent.textOffset() : -1;
-    if (!_autoConverting && caret >= 0) {
+    if (shortcuts && !_autoConverting && caret >= 0) {
 #define ZN_DS_SPC R"(\t\n\x{0B}\f\r \x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF})"
         static const QRegularExpression quoteRe(QString::fromUtf8(R"(^([\x{200B})" ZN_DS_SPC R"(]{0,10})(>+)([)" ZN_DS_SPC R"(]+)([^\n\r\x{2028}\x{2029}]*)\z)"));
         static const QRegularExpression headingRe(QString::fromUtf8(R"(^([\x{200B})" ZN_DS_SPC R"(]{0,10})([#\x{FF03}]{1,6})([)" ZN_DS_SPC R"(]+)([^\n\r\x{2028}\x{2029}]*)\z)"));
@@ -390,6 +459,7 @@ void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyn
 
     if (hadLinkSyntax)
         if (auto converted = normalizeLegacyLinksInParagraph(*p)) {
+            _legacyLinksNormalized = true;
             const int length = dynamic_cast<const TextNode&>(**converted).text().length();
             std::vector<EditRequestPtr> requests{makeRequest<ReplaceNodeRequest>(nodeId, *converted)};
             if (caret >= 0)
@@ -397,6 +467,25 @@ void DocumentSession::checkCaretParagraph(const QString& nodeId, bool hadLinkSyn
                     DocumentPosition::text(nodeId, mapLegacyLinkCaretOffsetToVisibleOffset(text, caret, length)))));
             _bundle->editor.execute(requests);
         }
+    applyStickyAttributions(nodeId);
+}
+
+void DocumentSession::applyStickyAttributions(const QString& nodeId)
+{
+    using Rule = std::optional<NodePtr> (*)(const ParagraphNode&, int);
+    // Each rule sees the paragraph as the one before left it.
+    for (Rule rule : {Rule(&stickyWebLinkAtCaret), Rule(&stickyInlineMathAtCaret), Rule(&stickyHeadingBodyAtCaret)}) {
+        const auto p = _bundle->document.nodeAs<ParagraphNode>(nodeId);
+        const auto& sel = _bundle->composer.selection();
+        if (!p || !isExactlyParagraph(*p) || !sel || !sel->isCollapsed() || sel->extent.nodeId != nodeId)
+            return;
+        const int caret = sel->extent.textOffset();
+        if (caret < 0)
+            return;
+        if (auto replacement = rule(*p, caret))
+            _bundle->editor.execute({makeRequest<ReplaceNodeRequest>(nodeId, *replacement),
+                                     makeRequest<ChangeSelectionRequest>(DocumentSelection::collapsed(DocumentPosition::text(nodeId, caret)))});
+    }
 }
 
 void DocumentSession::scheduleWikiLinkRepair(const QString& nodeId)
@@ -429,20 +518,128 @@ bool DocumentSession::normalizeLegacyLinksOnOpen()
         if (isExactlyParagraph(*n))
             if (auto converted = normalizeLegacyLinksInParagraph(static_cast<const ParagraphNode&>(*n)))
                 requests.push_back(makeRequest<ReplaceNodeRequest>(n->id(), *converted));
-    return !requests.empty() && _bundle->editor.execute(requests);
+    const bool changed = !requests.empty() && _bundle->editor.execute(requests);
+    _legacyLinksNormalized = _legacyLinksNormalized || changed;
+    return changed;
+}
+
+bool DocumentSession::emitInitialDraft(const std::optional<std::string>& initialDraftJson)
+{
+    if (_loading)
+        return false;
+    const QString md = exportMarkdown(_bundle->document);
+    _lastMarkdown = md;
+    _markdownStale = false;
+    _draftDirty = false;
+    bool shouldEmit = _config.forceInitialDraftEmit;
+    if (!shouldEmit && initialDraftJson) {
+        shouldEmit = _legacyLinksNormalized || !isBlocksV1SubDraft(initialDraftJson) || !hasStructuredBlocksInDraft(initialDraftJson);
+    }
+    if (_initialDraftEmitted || !shouldEmit)
+        return false;
+    _initialDraftEmitted = true;
+    qCDebug(lcEditor) << "initial draft emitted, forced:" << _config.forceInitialDraftEmit;
+    if (_config.onDraftPayloadChanged)
+        _config.onDraftPayloadChanged(wrapMarkdownAsBlocksV1SubDraft(md));
+    return true;
+}
+
+int DocumentSession::applyImportedLocalImages(const std::vector<std::pair<QString, std::optional<QString>>>& imported)
+{
+    int changed = 0;
+    for (const auto& [nodeId, result] : imported)
+        if (replaceImageWithAttachment(_bundle->editor, nodeId, result))
+            ++changed;
+    if (changed > 0) {
+        _draftDirty = true;
+        _lastMarkdown.clear();
+        emitDraftNow(QStringLiteral("migrateLegacyResources"));
+    }
+    qCInfo(lcEditor) << "local images taken into the vault:" << changed << "of" << imported.size();
+    return changed;
 }
 
 void DocumentSession::emitDraftNow(const QString& reason)
 {
-    auto payload = _bundle->writer.assemble(_bundle->document, true);
-    if (!payload)
+    if (_reloadInProgress)
         return;
-    qCDebug(lcEditor) << "draft emitted now:" << reason;
-    _lastDraftJson = payload->json;
-    _lastExportMs = _clock.nowMs();
     _draftDirty = false;
-    if (_config.onDraftPayloadChanged)
-        _config.onDraftPayloadChanged(*payload);
+    _markdownStale = true;
+    _idleTicks = 0;
+    // The placeholder of a note still loading is no draft of the note.
+    auto payload = _loading ? std::nullopt : _bundle->writer.assemble(_bundle->document, true);
+    if (payload) {
+        _lastDraftJson = payload->json;
+        if (_config.onDraftPayloadChanged)
+            _config.onDraftPayloadChanged(*payload);
+    }
+    refreshWordCount();
+    qCDebug(lcEditor) << "draft emitted now:" << reason;
+}
+
+// --- Word count ---
+
+QString DocumentSession::computeLivePlainText() const
+{
+    QString out;
+    if (!_config.noteTitle.isEmpty())
+        out += _config.noteTitle + QLatin1Char('\n');
+    for (const auto& n : _bundle->document.nodes()) {
+        if (const auto* table = dynamic_cast<const KXTableNode*>(n.get())) {
+            const auto& cells = table->cells();
+            const size_t cols = cells.empty() ? 0 : cells.front().size();
+            for (const auto& row : cells)
+                for (size_t c = 0; c < cols && c < row.size(); ++c)
+                    appendLine(out, row[c].toPlainText());
+            continue;
+        }
+        if (const auto* block = dynamic_cast<const KXCollapsibleBlockNode*>(n.get())) {
+            appendLine(out, block->titleText().toPlainText());
+            appendLine(out, block->contentText().toPlainText());
+            continue;
+        }
+        if (n->metadata().string(node_keys::kxBlockType) == QLatin1String("canvas"))
+            if (auto board = variantJsonObject(n->metadata().value(QStringLiteral("canvasData")))) {
+                appendBoardText(out, *board);
+                continue;
+            }
+        const auto* text = dynamic_cast<const TextNode*>(n.get());
+        if (text && (dynamic_cast<const ParagraphNode*>(text) || dynamic_cast<const ListItemNode*>(text)
+                     || dynamic_cast<const TaskNode*>(text))) {
+            if (!out.isEmpty())
+                out += QLatin1Char('\n');
+            out += text->text().toPlainText();
+        }
+    }
+    return out;
+}
+
+void DocumentSession::refreshWordCount()
+{
+    _lastWordCountMs = _clock.nowMs();
+    _wordCountPending = false;
+    const int words = countWords(computeLivePlainText());
+    if (words == _wordCount)
+        return;
+    _wordCount = words;
+    if (_config.onWordCountChanged)
+        _config.onWordCountChanged(words);
+}
+
+void DocumentSession::refreshWordCountThrottled(qint64 nowMs)
+{
+    if (!_lastWordCountMs || nowMs - *_lastWordCountMs >= kWordCountIntervalMs)
+        refreshWordCount();
+    else
+        _wordCountPending = true;
+}
+
+void DocumentSession::setNoteTitle(const QString& title)
+{
+    if (title == _config.noteTitle)
+        return;
+    _config.noteTitle = title;
+    refreshWordCount();
 }
 
 // --- Markdown ---
@@ -461,8 +658,10 @@ QString DocumentSession::exportMarkdownNow()
     MarkdownExportState state;
     state.backgroundLoad = _loading;
     state.lastMarkdown = _lastMarkdown;
-    if (!_loading)
+    if (!_loading) {
         _lastMarkdown = exportMarkdown(_bundle->document, state);
+        _markdownStale = false;
+    }
     _echo.mark(_lastMarkdown);
     return _lastMarkdown;
 }

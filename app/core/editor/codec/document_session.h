@@ -19,6 +19,7 @@ struct DocumentSessionConfig {
     bool firstLineIndent = false;       // strip leading full-width spaces of paragraphs
     bool forceInitialDraftEmit = false; // a large note hands the host its draft once built
     bool chineseUi = false;
+    QString noteTitle; // counted with the text (setNoteTitle() when it changes)
     // Every draft the session hands out; the host owns persistence.
     std::function<void(const DraftPayload&)> onDraftPayloadChanged;
     std::function<void(const QString& markdown)> onMarkdownChanged;
@@ -26,9 +27,12 @@ struct DocumentSessionConfig {
     // views over the old document must let go of it before it is destroyed.
     std::function<void()> beforeDocumentReplaced = {};
     std::function<void()> afterDocumentReplaced = {};
+    // The footer's word count, each time it changes.
+    std::function<void(int words)> onWordCountChanged;
 };
 
 struct DocumentInitOptions {
+    bool skipEpochBump = false;     // the view may keep its subtree (a restore)
     bool skipInitSnapshot = false;  // a restore brings its own history
     bool skipMathNormalize = false; // nodes of a stored draft are already converted
     // Reminders and list start numbers read with the nodes (a stored draft's).
@@ -44,7 +48,8 @@ struct DocumentInitOptions {
 // After each change with a caret in a paragraph, once the change settled (a zero-delay
 // timer standing for "after the next frame"): a typed rule line ("---") becomes a rule, a
 // typed "> " or "# ".."###### " prefix a quote or heading, typed link syntax a link, and a
-// wiki link that grew over typed text is cut back 50 ms later.
+// wiki link that grew over typed text is cut back 50 ms later, and a character typed at the
+// edge of a link, an inline formula or a heading joins it.
 //
 // Time comes from the clock and timer source given (tests step it). The document bundle
 // (document, composer, editor, history, draft writer) is replaced as a whole on each build,
@@ -68,6 +73,16 @@ public:
     void buildFromMarkdown(const QString& markdown, bool isSync = false);
     bool isLoading() const { return _loading; }
     int buildGeneration() const { return _generation; }
+    // A full reload after the note changed outside: the tick stops, the document is torn
+    // down and rebuilt from the Markdown; no draft is emitted until the new one is built.
+    void reloadFromMarkdown(const QString& markdown);
+    bool reloadInProgress() const { return _reloadInProgress; }
+
+    // Each build of a new document bumps the epoch; the view keys its editor and layout by
+    // these names, so it builds them afresh instead of keeping state of the old document.
+    int subtreeEpoch() const { return _subtreeEpoch; }
+    QString editorKey() const;
+    QString layoutKey() const;
 
     MutableDocument& document();
     DocumentComposer& composer();
@@ -80,12 +95,34 @@ public:
     void onTick();   // one tick; the session schedules its own ticks on the timer source
     qint64 tickIntervalMs() const { return _intervalMs; }
     bool draftDirty() const { return _draftDirty; }
+    // A draft went out since the last Markdown export.
+    bool markdownStale() const { return _markdownStale; }
     const std::string& lastDraftJson() const { return _lastDraftJson; }
+
+    // --- Word count ---
+    // The note title and the text of every block, one per line: what the footer counts and
+    // the host reads as the note's live text.
+    QString computeLivePlainText() const;
+    int wordCount() const { return _wordCount; }
+    // Counts now (the tick counts at most every 800 ms).
+    void refreshWordCount();
+    void setNoteTitle(const QString& title);
 
     // Once after a note opened (not while it loads, nor for a draft built from the note's
     // primary JSON): legacy link text of every paragraph becomes links. Answers whether any
     // paragraph changed; the host then emits its initial draft from the converted document.
     bool normalizeLegacyLinksOnOpen();
+    // Link text was converted (on open or while typing) since the note opened.
+    bool legacyLinksNormalized() const { return _legacyLinksNormalized; }
+    // Once after a note opened: hands the host a draft made from the document's Markdown when
+    // forced, when the stored draft is not a blocks draft or holds only raw Markdown, or when
+    // link text was converted. None without a stored draft, nor while loading. Answers
+    // whether it emitted.
+    bool emitInitialDraft(const std::optional<std::string>& initialDraftJson);
+    // After the user confirmed the import of local image files (findLocalImageCandidates):
+    // each image node named gets the attachment its import gave (nodeId, import result), and
+    // the host a draft at once. Answers how many images changed.
+    int applyImportedLocalImages(const std::vector<std::pair<QString, std::optional<QString>>>& imported);
 
     // Hands the host a draft of the document now (after a shortcut or a migration).
     void emitDraftNow(const QString& reason);
@@ -124,6 +161,10 @@ private:
     void scheduleTick();
     void onDocumentChange();
     void checkCaretParagraph(const QString& nodeId, bool hadLinkSyntax);
+    void applyStickyAttributions(const QString& nodeId);
+    void teardown();
+    void bumpSubtreeEpoch();
+    void refreshWordCountThrottled(qint64 nowMs);
     void scheduleWikiLinkRepair(const QString& nodeId);
     void adjustInterval();
 
@@ -137,11 +178,16 @@ private:
 
     bool _loading = false;
     bool _initialDraftEmitted = false;
+    bool _reloadInProgress = false;
+    std::optional<QString> _reloadMarkdown; // set from a reload's start until its build
+    bool _legacyLinksNormalized = false;
+    int _subtreeEpoch = 0;
     int _generation = 0;
     int _revision = 0;
     quint64 _seq = 0;
 
     bool _draftDirty = true;
+    bool _markdownStale = true;
     std::string _lastDraftJson;
     QString _lastMarkdown;
     bool _focused = false;
@@ -154,6 +200,10 @@ private:
     std::optional<qint64> _lastExportMs;
     bool _autoConverting = false;
     bool _wikiRepairScheduled = false;
+
+    int _wordCount = 0;
+    std::optional<qint64> _lastWordCountMs;
+    bool _wordCountPending = false;
 };
 
 } // namespace zn

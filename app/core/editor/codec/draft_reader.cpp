@@ -7,6 +7,7 @@
 #include "core/editor/kx_table_node.h"
 #include "core/editor/list_task_registries.h"
 #include "core/editor/text_style_attributions.h"
+#include "models/ink_canvas_attrs.h"
 #include "utils/json_number.h"
 #include "utils/log_categories.h"
 
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <stdexcept>
 
@@ -71,8 +73,9 @@ QString percentEncodeComponent(const QString& s) { return QString::fromLatin1(QU
 
 QString defaultNodeId()
 {
-    static quint64 seq = 0;
-    return QStringLiteral("n_%1_%2").arg(QDateTime::currentMSecsSinceEpoch() * 1000).arg(seq++);
+    // Drafts are also read on workers: the counter is shared between threads.
+    static std::atomic<quint64> seq{0};
+    return QStringLiteral("n_%1_%2").arg(QDateTime::currentMSecsSinceEpoch() * 1000).arg(seq.fetch_add(1, std::memory_order_relaxed));
 }
 
 // Deeper than any note nests; bounds what a damaged draft makes the views and the Markdown
@@ -251,10 +254,11 @@ private:
             return;
         }
         if (type == QLatin1String("ink_canvas")) {
-            // The ink feature reads its attributes (and their defaults) from this map.
+            // Read through the attributes record, so every key carries its value or its
+            // default (a block without attrs is the default canvas).
             NodeMetadata md;
             md.set(node_keys::kxBlockType, type);
-            md.set(QStringLiteral("kxInkCanvasAttrs"), jsonToVariant(attrs));
+            md.set(QStringLiteral("kxInkCanvasAttrs"), jsonToVariant(InkCanvasAttrs::fromJson(attrs).toJson()));
             _out.push_back(paragraph(id, AttributedText::fromPlainText(kZws), std::move(md)));
             return;
         }

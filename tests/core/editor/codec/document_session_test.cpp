@@ -4,6 +4,7 @@
 #include "core/editor/codec/draft_probes.h"
 #include "core/editor/codec/reload_selection_anchor.h"
 #include "core/editor/default_edit_commands.h"
+#include "utils/text_stats.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,22 @@ struct Session {
     ManualClock clock;
     std::vector<std::string> drafts;
     QStringList markdowns;
-    DocumentSession session{DocumentSessionConfig{.header = std::make_shared<NoteHeaderNode>(),
-                                                  .footer = std::make_shared<NoteFooterNode>(),
-                                                  .firstLineIndent = false,
-                                                  .forceInitialDraftEmit = true,
-                                                  .chineseUi = false,
-                                                  .onDraftPayloadChanged = [this](const DraftPayload& p) { drafts.push_back(p.json); },
-                                                  .onMarkdownChanged = [this](const QString& md) { markdowns << md; }},
-                            clock, clock};
+    std::vector<int> counts;
+    DocumentSession session;
+
+    explicit Session(bool forceInitialDraft = true, const QString& title = {})
+        : session(DocumentSessionConfig{.header = std::make_shared<NoteHeaderNode>(),
+                                        .footer = std::make_shared<NoteFooterNode>(),
+                                        .firstLineIndent = false,
+                                        .forceInitialDraftEmit = forceInitialDraft,
+                                        .chineseUi = false,
+                                        .noteTitle = title,
+                                        .onDraftPayloadChanged = [this](const DraftPayload& p) { drafts.push_back(p.json); },
+                                        .onMarkdownChanged = [this](const QString& md) { markdowns << md; },
+                                        .onWordCountChanged = [this](int words) { counts.push_back(words); }},
+                  clock, clock)
+    {
+    }
 
     QStringList texts()
     {
@@ -283,6 +292,7 @@ TEST(DocumentSession, RuleAndLinkShortcutsWhileTyping)
     s.clock.advance(1);
     EXPECT_EQ(textOf(s.session.document(), nextId), QStringLiteral("next x"));
     EXPECT_EQ(s.session.composer().selection(), caret(nextId, 6));
+    EXPECT_TRUE(s.session.legacyLinksNormalized());
 
     // Undoing the rule conversion gives back the typed line, which is not converted again.
     s.clock.advance(1000);
@@ -300,9 +310,175 @@ TEST(DocumentSession, LegacyLinksOfEveryParagraphOnOpen)
     Session s;
     s.session.buildFromMarkdown(QStringLiteral("# [a](b)\nsee [x](https://e.org)\n```\n[c](d)\n```"));
     const QStringList before = s.texts();
+    EXPECT_FALSE(s.session.legacyLinksNormalized());
     EXPECT_TRUE(s.session.normalizeLegacyLinksOnOpen());
+    EXPECT_TRUE(s.session.legacyLinksNormalized());
     QStringList expected = before;
     expected[2] = QStringLiteral("see x");
     EXPECT_EQ(s.texts(), expected); // the heading and the code keep their text
     EXPECT_FALSE(s.session.normalizeLegacyLinksOnOpen());
+}
+
+TEST(DocumentSession, InitialDraftOnlyWhenTheStoredOneFallsShort)
+{
+    const std::string blocks = R"({"payload_kind":"blocks_v1_sub","doc":{"root":["a"],"blocks":{"a":{"type":"paragraph","content":{"text":"x"}}}}})";
+    const std::string rawOnly = R"({"payload_kind":"blocks_v1_sub","doc":{"root":["r"],"blocks":{"r":{"type":"raw","content":{"raw_kind":"markdown","raw":"x"}}}}})";
+    struct Case {
+        const char* name;
+        bool force;
+        std::optional<std::string> stored;
+        bool linkText; // the note holds legacy link text converted on open
+        bool emits;
+    };
+    const Case cases[] = {
+        {"nothing stored", false, std::nullopt, false, false},
+        {"nothing stored, forced", true, std::nullopt, false, true},
+        {"a blocks draft", false, blocks, false, false},
+        {"a blocks draft, links converted", false, blocks, true, true},
+        {"only raw Markdown", false, rawOnly, false, true},
+        {"a Markdown cache", false, std::string(R"({"payload_kind":"markdown_cache","markdown":"x"})"), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s(c.force);
+        s.session.buildFromMarkdown(c.linkText ? QStringLiteral("see [x](https://e.org)") : QStringLiteral("plain"));
+        s.session.normalizeLegacyLinksOnOpen();
+        EXPECT_EQ(s.session.emitInitialDraft(c.stored), c.emits);
+        EXPECT_EQ(s.drafts.size(), c.emits ? 1u : 0u);
+        if (c.emits) {
+            EXPECT_NE(s.drafts[0].find("\"_raw_md\""), std::string::npos);
+            EXPECT_FALSE(s.session.emitInitialDraft(c.stored)); // once
+        }
+    }
+    // Not while a long note loads: the placeholder is no draft of it.
+    Session s(true);
+    s.session.buildFromMarkdown(linesOf(800));
+    EXPECT_FALSE(s.session.emitInitialDraft(blocks));
+    s.session.emitDraftNow(QStringLiteral("test"));
+    EXPECT_TRUE(s.drafts.empty());
+}
+
+TEST(DocumentSession, ConfirmedLocalImagesBecomeAttachmentsInOneDraft)
+{
+    Session s;
+    s.session.initWithNodes({std::make_shared<ImageNode>("img1", QStringLiteral("/home/u/a.png")),
+                             std::make_shared<ImageNode>("img2", QStringLiteral("/home/u/b.png")), para("p", QStringLiteral("text"))});
+    EXPECT_EQ(s.session.applyImportedLocalImages({}), 0);
+    EXPECT_TRUE(s.drafts.empty());
+
+    const int changed = s.session.applyImportedLocalImages(
+        {{QStringLiteral("img1"), QStringLiteral("![](att://r1) ")}, {QStringLiteral("img2"), std::nullopt}, {QStringLiteral("p"), QStringLiteral("att://r2")}});
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(s.drafts.size(), 1u);
+    EXPECT_NE(s.drafts[0].find(R"("resource_id":"r1")"), std::string::npos);
+    EXPECT_NE(s.drafts[0].find("/home/u/b.png"), std::string::npos); // failed import: left as it was
+    EXPECT_FALSE(s.session.draftDirty());
+    EXPECT_TRUE(s.session.markdownStale());
+    EXPECT_TRUE(s.session.lastMarkdown().isEmpty()); // the next Markdown export is never skipped as unchanged
+}
+
+TEST(DocumentSession, ReloadFromOutsideRebuildsWithNewViewKeys)
+{
+    Session s;
+    s.session.buildFromMarkdown(QStringLiteral("old"));
+    const int epoch = s.session.subtreeEpoch();
+    const QString editorKey = s.session.editorKey();
+    s.type(QStringLiteral("x"));
+
+    s.session.reloadFromMarkdown(QStringLiteral("new\ntext"));
+    EXPECT_FALSE(s.session.reloadInProgress());
+    EXPECT_EQ(s.texts(), (QStringList{"noteHeader", "new", "text", "noteFooter"}));
+    EXPECT_EQ(s.session.subtreeEpoch(), epoch + 1);
+    EXPECT_NE(s.session.editorKey(), editorKey);
+    EXPECT_NE(s.session.layoutKey(), s.session.editorKey());
+    EXPECT_EQ(s.session.lastMarkdown(), QStringLiteral("new\ntext"));
+    EXPECT_EQ(s.session.history().undoCount(), 1); // the history starts anew from the reloaded note
+    EXPECT_TRUE(s.session.lastDraftJson().empty());
+
+    // A long note: nothing goes out until the new document is built, and an older reload
+    // still parsing is dropped.
+    const size_t drafts = s.drafts.size();
+    s.session.reloadFromMarkdown(linesOf(700));
+    s.session.reloadFromMarkdown(linesOf(800));
+    EXPECT_TRUE(s.session.reloadInProgress());
+    EXPECT_EQ(s.session.subtreeEpoch(), epoch + 3); // two placeholders
+    s.session.emitDraftNow(QStringLiteral("during_reload"));
+    s.session.onTick();
+    EXPECT_EQ(s.drafts.size(), drafts);
+    s.clock.advance(DocumentSession::kPlaceholderDelayMs);
+    EXPECT_FALSE(s.session.reloadInProgress());
+    EXPECT_EQ(s.session.document().nodeCount(), 802);
+    EXPECT_EQ(s.session.subtreeEpoch(), epoch + 4);
+    for (size_t i = drafts; i < s.drafts.size(); ++i)
+        EXPECT_EQ(s.drafts[i].find("Loading document"), std::string::npos);
+}
+
+TEST(DocumentSession, LivePlainTextAndWordCount)
+{
+    Session s(true, QStringLiteral("My note"));
+    KXTableNode::Grid grid = {{AttributedText(QStringLiteral("c1")), AttributedText()}, {AttributedText(QStringLiteral("c3")), AttributedText(QStringLiteral("c4"))}};
+    OrderedJson board = {{"nodes", {{{"text", "card"}, {"label", 5}, {"target_title", "Linked"}}, "junk"}}, {"edges", {{{"label", "edge"}}}}};
+    s.session.initWithNodes({
+        para("p", QStringLiteral("first line")),
+        std::make_shared<KXTableNode>(grid, "t"),
+        std::make_shared<KXCollapsibleBlockNode>(AttributedText(QStringLiteral("body")), "c", true, AttributedText(QStringLiteral("Title"))),
+        para("board", kZwsp, kx("canvas", {{"canvasData", jsonToVariant(board)}})),
+        ListItemNode::unordered("l", AttributedText(QStringLiteral("item"))),
+        std::make_shared<TaskNode>("task", AttributedText(QStringLiteral("todo")), false),
+        std::make_shared<ImageNode>("img", QStringLiteral("att://r")),
+    });
+    EXPECT_EQ(s.session.computeLivePlainText(),
+              QStringLiteral("My note\n\nfirst linec1\nc3\nc4\nTitle\nbody\ncard\nLinked\nedge\n\nitem\ntodo\n") + kZwsp);
+    const int words = s.session.wordCount();
+    EXPECT_EQ(words, countWords(s.session.computeLivePlainText()));
+    ASSERT_FALSE(s.counts.empty());
+    EXPECT_EQ(s.counts.back(), words);
+
+    // Typing reaches the count once the draft went out; a title change at once.
+    s.session.composer().setSelectionWithReason(caret(QStringLiteral("p"), 10));
+    s.type(QStringLiteral(" more words"));
+    s.clock.advance(3000);
+    EXPECT_EQ(s.session.wordCount(), words + 2);
+    s.session.setNoteTitle(QString());
+    EXPECT_EQ(s.session.wordCount(), words);
+    EXPECT_EQ(s.counts.back(), words);
+}
+
+TEST(DocumentSession, TypedTextContinuesLinksFormulasAndHeadings)
+{
+    const auto link = std::make_shared<const LinkAttribution>(QStringLiteral("https://a.org"));
+    const auto other = std::make_shared<const LinkAttribution>(QStringLiteral("https://b.org"));
+    const AttributionPtr math = named("math_inline");
+    struct Case {
+        const char* name;
+        NodePtr paragraph; // id "p"
+        int caret;
+        const char* typed;
+        AttributionPtr expected; // must cover the whole text afterwards, or
+        int coveredEnd;          // the end it must reach from 0 (-1: the typed character stays outside)
+    };
+    const Case cases[] = {
+        {"inside a link", para("p", styled(QStringLiteral("abcd"), {{link, 0, 3}})), 2, "Z", link, 4},
+        {"between two links", para("p", styled(QStringLiteral("abcd"), {{link, 0, 1}, {other, 2, 3}})), 2, "Z", link, 1},
+        {"after a formula", para("p", styled(QStringLiteral("x+y"), {{math, 0, 2}})), 3, "2", math, 3},
+        {"a space after a formula", para("p", styled(QStringLiteral("x+y"), {{math, 0, 2}})), 3, " ", math, 2},
+        {"end of a heading", para("p", styled(QStringLiteral("Title"), {{named("h2_body"), 0, 4}}), NodeMetadata{{"kxHeadingLevel", 2}}), 5, "s",
+         named("h2_body"), 5},
+        {"a heading known by its level", para("p", QStringLiteral("abc"), NodeMetadata{{"kxHeadingLevel", 3}}), 3, "d", named("h3_body"), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        s.session.initWithNodes({c.paragraph});
+        s.session.composer().setSelectionWithReason(caret(QStringLiteral("p"), c.caret));
+        s.type(QString::fromLatin1(c.typed));
+        s.clock.advance(1);
+        const auto p = s.session.document().nodeAs<ParagraphNode>(QStringLiteral("p"));
+        ASSERT_TRUE(p);
+        const auto spans = p->text().spans().getAttributionSpans(c.expected);
+        ASSERT_FALSE(spans.empty());
+        EXPECT_EQ(spans.front().start, 0);
+        EXPECT_EQ(spans.front().end, c.coveredEnd);
+        EXPECT_EQ(s.session.composer().selection(), caret(QStringLiteral("p"), c.caret + 1));
+    }
 }

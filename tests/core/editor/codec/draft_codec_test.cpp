@@ -5,12 +5,16 @@
 #include "core/editor/codec/draft_writer.h"
 #include "core/editor/codec/markdown_exporter.h"
 #include "core/editor/list_task_registries.h"
+#include "models/ink_canvas_attrs.h"
 
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <random>
+#include <thread>
 
 using namespace zn;
 using namespace zn::codec_test;
@@ -69,7 +73,7 @@ std::vector<NodePtr> everyKind()
                                      {"target_block_id", "b1"}, {"ref_preview", "full"}, {"target_title", "Target"}})),
         para("canvas", kZwsp, kx("canvas", {{"canvasData", QVariantMap{{"nodes", QVariantList{QVariantMap{{"id", "a"}}}}, {"edges", QVariantList{}}}}})),
         para("deck", kZwsp, kx("deck", {{"deckData", QVariantMap{{"slides", QVariantList{1, 2}}}}})),
-        para("ink", kZwsp, kx("ink_canvas", {{"kxInkCanvasAttrs", QVariantMap{{"width", qint64(2000)}, {"paperStyle", "dotgrid"}}}})),
+        para("ink", kZwsp, kx("ink_canvas", {{"kxInkCanvasAttrs", jsonToVariant(InkCanvasAttrs::fromJson(OrderedJson{{"paper_style", "grid"}, {"stroke_blob_id", "b"}}).toJson())}})),
         std::make_shared<ImageNode>("img", QStringLiteral("att://res%202"), QString(), NodeMetadata{{"width", 320.0}, {"align", "center"}}),
         para("cap", QStringLiteral("A caption"), kx("image_caption", {{"_captionFor", "img"}})),
         para("hr", styled(kRuleText, {{named("hr_line"), 0, 6}}), kx("hr")),
@@ -290,6 +294,54 @@ TEST_F(DraftCodec, ReaderSpansClampLinksSkipAndDollarsNormalise)
     t = textOf(R"({"text":"ab","spans":[{"kind":"math_inline_new","start":1,"end":1,"data":{"latex":"z"}}]})");
     EXPECT_FALSE(t.placeholderAt(1));
     EXPECT_EQ(t.spans().spans().size(), 1u);
+}
+
+TEST_F(DraftCodec, InkCanvasAttrsReadWithTheirDefaults)
+{
+    auto read = [this](const std::string& block) {
+        auto r = DraftReader::tryBuildNodes(R"({"payload_kind":"blocks_v1_sub","doc":{"root":["k"],"blocks":{"k":)" + block + "}}}",
+                                            registries);
+        return r ? blockText(r->front()) : std::string("<none>");
+    };
+    const std::string defaults = R"({"width":2000.0,"height":1500.0,"paper_style":"dotgrid","line_style":"solid",)"
+                                 R"("line_height":28.0,"stroke_count":0,"layer_count":1,"active_layer_id":0})";
+    // No attrs at all: the default canvas, not an empty object the views would guess at.
+    EXPECT_EQ(read(R"({"type":"ink_canvas","content":{}})"), R"({"id":"k","type":"ink_canvas","content":{},"attrs":)" + defaults + "}");
+    // Older and unusable values become what the canvas shows; unknown keys go.
+    EXPECT_EQ(read(R"({"type":"ink_canvas","content":{},"attrs":{"bg":"lines","stroke_count":"3","align":"left","extra":1}})"),
+              R"({"id":"k","type":"ink_canvas","content":{},"attrs":{"width":2000.0,"height":1500.0,"paper_style":"line",)"
+              R"("line_style":"solid","line_height":28.0,"stroke_count":0,"layer_count":1,"active_layer_id":0,"align":"left"}})");
+}
+
+TEST_F(DraftCodec, CaptionIdsStayUniqueWhenDraftsAreReadOnWorkers)
+{
+    OrderedJson blocks = OrderedJson::object();
+    OrderedJson root = OrderedJson::array();
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = "i" + std::to_string(i);
+        blocks[id] = {{"type", "image"}, {"content", {{"url", "att://r"}, {"alt", "cap"}}}};
+        root.push_back(id);
+    }
+    const std::string json = OrderedJson{{"payload_kind", "blocks_v1_sub"}, {"doc", {{"root", root}, {"blocks", blocks}}}}.dump();
+    std::vector<QStringList> ids(4);
+    std::vector<std::thread> workers;
+    for (auto& out : ids)
+        workers.emplace_back([&json, &out] {
+            ListTaskRegistries own;
+            const auto nodes = DraftReader::tryBuildNodes(json, own);
+            for (const auto& n : nodes.value_or(std::vector<NodePtr>{}))
+                if (n->metadataValue("kxBlockType").toString() == QLatin1String("image_caption"))
+                    out << n->id();
+        });
+    for (auto& w : workers)
+        w.join();
+    QSet<QString> seen;
+    for (const auto& list : ids) {
+        EXPECT_EQ(list.size(), 200);
+        for (const auto& id : list)
+            seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 800);
 }
 
 TEST_F(DraftCodec, RawMarkdownBlockAndLoadingNotice)

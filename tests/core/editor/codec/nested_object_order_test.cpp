@@ -17,7 +17,9 @@ const QString kZwsp = QString(QChar(0x200B));
 const char* kCanvas = R"({"zeta":1,"nodes":[{"y":2,"x":1,"data":{"z":{"b":1,"a":{"k":true,"c":null}},"a":0}}],"edges":[],"alpha":{"m":1,"b":{"d":1,"c":2}}})";
 const char* kDeck = R"({"slides":[{"title":"t","id":"s1","layout":{"w":1,"h":2}}],"theme":{"name":"n","accent":"#fff"}})";
 const char* kOptions = R"({"theme":"dark","flowchart":{"useMaxWidth":false,"curve":"basis"}})";
-const char* kInk = R"({"width":2000,"paperStyle":"dotgrid","extra":{"z":1,"a":{"y":1,"b":2}}})";
+// Ink attributes are read through their record: only what it keeps (decorations as stored).
+const char* kInk = R"({"width":2000.0,"height":1500.0,"paper_style":"dotgrid","line_style":"solid","line_height":28.0,)"
+                   R"("stroke_count":0,"layer_count":1,"active_layer_id":0,"decorations":[{"z":1,"a":{"y":1,"b":2}}]})";
 const char* kColors = R"({"1,0":"#f","0,1":"#e"})";
 const char* kCustom = R"({"z":{"y":1,"a":[{"q":1,"p":2}]}})";
 

@@ -1,5 +1,8 @@
 #include "codec_test_support.h"
 
+#include "core/editor/codec/base_paragraph_style.h"
+#include "models/resolved_editor_style.h"
+
 #include <gtest/gtest.h>
 
 using namespace zn;
@@ -80,4 +83,29 @@ TEST(TextStyleHelpers, VariantToIntegerTruncatesOnlyWhatFits)
     EXPECT_FALSE(variantToInteger(QVariant(1e300)));
     EXPECT_FALSE(variantToInteger(QVariant(-1e19)));
     EXPECT_FALSE(variantToInteger(QVariant(QStringLiteral("3"))));
+}
+
+TEST(TextStyleHelpers, BaseParagraphStyleFollowsTheNoteStyle)
+{
+    ResolvedEditorStyle style;
+    style.fontFamily = QStringLiteral("  ");
+    style.fontColorHex = QStringLiteral("336699");
+    style.lineHeight = 1.8;
+    style.ligature = false;
+    BaseParagraphStyle base = baseParagraphStyle(style, 21);
+    EXPECT_EQ(base.color.rgba(), 0xFF336699u);
+    EXPECT_EQ(base.fontSize, 21);
+    EXPECT_EQ(base.lineHeight, 1.8);
+    EXPECT_EQ(base.letterSpacing, 0);
+    EXPECT_FALSE(base.fontFamily); // blank: the fallbacks
+    EXPECT_EQ(base.fontFamilyFallback, QStringList{QStringLiteral("zindlenotesSans")});
+    const std::vector<std::pair<QString, int>> off = {{QStringLiteral("liga"), 0}, {QStringLiteral("calt"), 0}};
+    EXPECT_EQ(base.fontFeatures, off);
+
+    style.fontFamily = QStringLiteral("Noto Serif");
+    style.ligature = true;
+    base = baseParagraphStyle(style, 16);
+    EXPECT_EQ(base.fontFamily, QStringLiteral("Noto Serif"));
+    EXPECT_EQ(base.fontFeatures.front().second, 1);
+    EXPECT_EQ(base.fontFeatures.back().second, 1);
 }
