@@ -24,6 +24,22 @@ std::optional<std::pair<int, int>> inclusive(const TextNode& node, const Selecti
     return std::make_pair(s, e);
 }
 
+// The text nodes of a selection, each with the inclusive character range selected in it.
+struct TextTarget {
+    std::shared_ptr<const TextNode> node;
+    int s, e;
+};
+
+std::vector<TextTarget> textTargets(const SelectionSpan& span)
+{
+    std::vector<TextTarget> targets;
+    for (const auto& n : span.nodes)
+        if (const auto t = as<TextNode>(n))
+            if (const auto r = inclusive(*t, span))
+                targets.push_back({t, r->first, r->second});
+    return targets;
+}
+
 enum class Filter { inlineToggle, colorToggle, superSub };
 
 bool keptInComposer(const Attribution& a, Filter f)
@@ -160,15 +176,7 @@ void EditingOps::toggleInlineAttribution(const AttributionPtr& attribution)
     const SelectionSpan span = nodesInSelection(*sel);
     if (span.nodes.empty())
         return;
-    struct Target {
-        std::shared_ptr<const TextNode> node;
-        int s, e;
-    };
-    std::vector<Target> targets;
-    for (const auto& n : span.nodes)
-        if (const auto t = as<TextNode>(n))
-            if (const auto r = inclusive(*t, span))
-                targets.push_back({t, r->first, r->second});
+    const std::vector<TextTarget> targets = textTargets(span);
     bool allApplied = true;
     for (const auto& t : targets)
         if (!t.node->text().spans().hasAttributionThroughout(attribution, t.s, t.e))
@@ -209,15 +217,7 @@ void EditingOps::toggleColorAttribution(const AttributionPtr& attribution)
         return;
     }
     const SelectionSpan span = nodesInSelection(*sel);
-    struct Target {
-        std::shared_ptr<const TextNode> node;
-        int s, e;
-    };
-    std::vector<Target> targets;
-    for (const auto& n : span.nodes)
-        if (const auto t = as<TextNode>(n))
-            if (const auto r = inclusive(*t, span))
-                targets.push_back({t, r->first, r->second});
+    const std::vector<TextTarget> targets = textTargets(span);
     if (targets.empty())
         return;
     bool allApplied = true;
@@ -262,15 +262,7 @@ void EditingOps::toggleSuperSubscript(bool superscript)
     const SelectionSpan span = nodesInSelection(*sel);
     if (span.nodes.empty())
         return;
-    struct Target {
-        std::shared_ptr<const TextNode> node;
-        int s, e;
-    };
-    std::vector<Target> targets;
-    for (const auto& n : span.nodes)
-        if (const auto t = as<TextNode>(n))
-            if (const auto r = inclusive(*t, span))
-                targets.push_back({t, r->first, r->second});
+    const std::vector<TextTarget> targets = textTargets(span);
     bool allTarget = true;
     bool anyOpposite = false;
     for (const auto& t : targets) {
