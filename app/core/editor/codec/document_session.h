@@ -28,7 +28,7 @@ struct DocumentSessionConfig {
     std::function<void()> beforeDocumentReplaced = {};
     std::function<void()> afterDocumentReplaced = {};
     // The footer's word count, each time it changes.
-    std::function<void(int words)> onWordCountChanged;
+    std::function<void(int words)> onWordCountChanged = {};
 };
 
 struct DocumentInitOptions {
