@@ -215,7 +215,9 @@ BENCHMARK(BM_UndoRestore)->Arg(5000)->Unit(benchmark::kMicrosecond);
 void BM_LiveWordCount(benchmark::State& state)
 {
     ManualClock clock;
-    DocumentSession session(DocumentSessionConfig{.noteTitle = QStringLiteral("Title")}, clock, clock);
+    DocumentSessionConfig config;
+    config.noteTitle = QStringLiteral("Title");
+    DocumentSession session(config, clock, clock);
     session.initWithNodes(asVector(makeDocument(int(state.range(0)))), {.skipEpochBump = false, .skipInitSnapshot = true, .skipMathNormalize = true});
     for (auto _ : state) {
         session.refreshWordCount();

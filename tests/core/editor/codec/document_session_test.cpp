@@ -267,8 +267,9 @@ TEST(DocumentSession, TypedShortcutsOnceTheChangeSettled)
         EXPECT_EQ(p->metadataValue(QStringLiteral("kxHeadingLevel")).toInt(), c.headingLevel);
         const auto bt = p->metadata().attribution(QStringLiteral("blockType"));
         EXPECT_EQ(bt && bt->id() == QLatin1String("blockquote"), c.quote);
-        if (c.caret >= 0)
+        if (c.caret >= 0) {
             EXPECT_EQ(s.session.composer().selection(), caret(first->id(), c.caret));
+        }
     }
 }
 
