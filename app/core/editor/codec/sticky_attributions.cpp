@@ -1,6 +1,7 @@
 #include "core/editor/codec/sticky_attributions.h"
 
 #include "core/editor/codec/text_style_helpers.h"
+#include "utils/log_categories.h"
 
 namespace zn {
 
@@ -12,6 +13,18 @@ NodePtr withTextAndMetadata(const ParagraphNode& p, AttributedText text, NodeMet
 }
 
 bool inText(const AttributedText& text, int caret) { return caret >= 0 && caret <= text.length(); }
+
+// Adds the mark where it does not clash with a span of its kind already there; false when it clashes.
+bool addKeepingOthers(AttributedText& text, const AttributionPtr& attribution, int start, int end)
+{
+    try {
+        text.addAttribution(attribution, start, end, false);
+        return true;
+    } catch (const IncompatibleOverlappingAttributionsException& e) {
+        qCDebug(lcEditor) << "sticky mark not added over a conflicting span:" << e.what();
+        return false;
+    }
+}
 
 } // namespace
 
@@ -36,7 +49,8 @@ std::optional<NodePtr> stickyWebLinkAtCaret(const ParagraphNode& paragraph, int 
     if (!before || !after || before->url() != after->url() || linkAtIndex(t, caret - 1))
         return std::nullopt;
     AttributedText copy = cloneAttributedTextWithAllAttributions(t);
-    copy.addAttribution(before, caret - 1, caret - 1);
+    if (!addKeepingOthers(copy, before, caret - 1, caret - 1))
+        return std::nullopt;
     return withTextAndMetadata(paragraph, std::move(copy), paragraph.metadata());
 }
 
@@ -54,7 +68,8 @@ std::optional<NodePtr> stickyInlineMathAtCaret(const ParagraphNode& paragraph, i
     if (!besideFormula)
         return std::nullopt;
     AttributedText copy = cloneAttributedTextWithAllAttributions(t);
-    copy.addAttribution(math, typed, typed);
+    if (!addKeepingOthers(copy, math, typed, typed))
+        return std::nullopt;
     return withTextAndMetadata(paragraph, std::move(copy), paragraph.metadata());
 }
 
@@ -70,7 +85,8 @@ std::optional<NodePtr> stickyHeadingBodyAtCaret(const ParagraphNode& paragraph, 
     if (spans.size() == 1 && spans.front().start == 0 && spans.front().end == n - 1)
         return std::nullopt;
     AttributedText copy = cloneAttributedTextWithAllAttributions(t);
-    copy.addAttribution(mark, 0, n - 1);
+    if (!addKeepingOthers(copy, mark, 0, n - 1))
+        return std::nullopt;
     NodeMetadata md = paragraph.metadata();
     md.set(node_keys::kxHeadingLevel, *level);
     return withTextAndMetadata(paragraph, std::move(copy), std::move(md));

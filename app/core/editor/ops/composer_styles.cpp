@@ -1,5 +1,6 @@
 // The typing styles at the caret, the formatting published to the toolbars, and the
 // rules that let a typed character join the link, formula or heading it was typed into.
+#include "core/editor/codec/sticky_attributions.h"
 #include "core/editor/ops/ops_internal.h"
 #include "core/editor/text_style_attributions.h"
 
@@ -21,16 +22,6 @@ bool keptAtCaret(const Attribution& a)
     if (isLinkAttr(a) || isHeadingBodyAttr(a))
         return true;
     return typeid(a) == typeid(NamedAttribution) && ids.contains(a.id());
-}
-
-std::shared_ptr<const LinkAttribution> linkAtIndex(const AttributedText& text, int i)
-{
-    if (text.isEmpty() || i < 0 || i >= text.length())
-        return nullptr;
-    for (const auto& a : text.getAllAttributionsAt(i))
-        if (auto link = std::dynamic_pointer_cast<const LinkAttribution>(a))
-            return link;
-    return nullptr;
 }
 
 } // namespace
@@ -145,70 +136,33 @@ void EditingOps::syncFormattingToController()
     _host.publishFormatting(f);
 }
 
-bool EditingOps::applyStickyWebLinkAtCaretIfNeeded(const QString& paragraphId)
+bool EditingOps::applyStickyAtCaret(const QString& paragraphId,
+                                    std::optional<NodePtr> (*rule)(const ParagraphNode&, int))
 {
     const auto caret = textCaret(composer());
     const auto para = document().nodeAs<ParagraphNode>(paragraphId);
     if (!caret || caret->nodeId != paragraphId || !para)
         return false;
-    const AttributedText& t = para->text();
-    const int n = t.length();
-    const int a = caret->offset;
-    if (n < 3 || a < 2 || a >= n)
+    const std::optional<NodePtr> replacement = rule(*para, caret->offset);
+    if (!replacement)
         return false;
-    const auto before = linkAtIndex(t, a - 2);
-    const auto after = linkAtIndex(t, a);
-    if (!before || !after || before->url() != after->url() || linkAtIndex(t, a - 1))
-        return false;
-    AttributedText copy = cloneAttributedTextWithAllAttributions(t);
-    addWithoutOverwriting(copy, before, a - 1, a - 1);
-    _editor.execute({replace(paragraphId, makeParagraph(paragraphId, copy, para->metadata())), selectCaret(paragraphId, a)});
+    _editor.execute({replace(paragraphId, *replacement), selectCaret(paragraphId, caret->offset)});
     return true;
+}
+
+bool EditingOps::applyStickyWebLinkAtCaretIfNeeded(const QString& paragraphId)
+{
+    return applyStickyAtCaret(paragraphId, stickyWebLinkAtCaret);
 }
 
 bool EditingOps::applyStickyInlineMathAtCaretIfNeeded(const QString& paragraphId)
 {
-    const auto caret = textCaret(composer());
-    const auto para = document().nodeAs<ParagraphNode>(paragraphId);
-    if (!caret || caret->nodeId != paragraphId || !para)
-        return false;
-    const AttributedText& t = para->text();
-    const int n = t.length();
-    const int a = caret->offset;
-    if (n == 0 || a - 1 < 0 || a - 1 >= n)
-        return false;
-    const auto math = NamedAttribution::get(QStringLiteral("math_inline"));
-    if (t.toPlainText().mid(a - 1, 1).trimmed().isEmpty() || t.hasAttributionAt(a - 1, math))
-        return false;
-    if (!((a >= 2 && t.hasAttributionAt(a - 2, math)) || (a < n && t.hasAttributionAt(a, math))))
-        return false;
-    AttributedText copy = cloneAttributedTextWithAllAttributions(t);
-    addWithoutOverwriting(copy, math, a - 1, a - 1);
-    _editor.execute({replace(paragraphId, makeParagraph(paragraphId, copy, para->metadata())), selectCaret(paragraphId, a)});
-    return true;
+    return applyStickyAtCaret(paragraphId, stickyInlineMathAtCaret);
 }
 
 bool EditingOps::applyStickyHeadingBodyAtCaretIfNeeded(const QString& paragraphId)
 {
-    const auto caret = textCaret(composer());
-    const auto para = document().nodeAs<ParagraphNode>(paragraphId);
-    if (!caret || caret->nodeId != paragraphId || !para)
-        return false;
-    const auto level = headingLevelOf(*para);
-    const AttributedText& t = para->text();
-    if (!level || t.isEmpty())
-        return false;
-    const int n = t.length();
-    const auto mark = headingBodyAttrForLevel(*level);
-    const auto spans = t.spans().getAttributionSpans(mark);
-    if (spans.size() == 1 && spans.front().start == 0 && spans.front().end == n - 1)
-        return false;
-    AttributedText copy = cloneAttributedTextWithAllAttributions(t);
-    addWithoutOverwriting(copy, mark, 0, n - 1);
-    NodeMetadata meta = para->metadata();
-    meta.set(node_keys::kxHeadingLevel, *level);
-    _editor.execute({replace(paragraphId, makeParagraph(paragraphId, copy, meta)), selectCaret(paragraphId, caret->offset)});
-    return true;
+    return applyStickyAtCaret(paragraphId, stickyHeadingBodyAtCaret);
 }
 
 } // namespace zn

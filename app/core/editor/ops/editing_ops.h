@@ -152,6 +152,8 @@ public:
     void setListStartNumber(const QString& listItemId, std::optional<int> startNumber);
 
 private:
+    // Replaces the paragraph with what a sticky rule answers at the caret, keeping the caret.
+    bool applyStickyAtCaret(const QString& paragraphId, std::optional<NodePtr> (*rule)(const ParagraphNode&, int));
     void toggleListNode(ListItemType type);
     std::vector<NodePtr> convertibleNodesInSelection();
     void afterFrame(std::function<void()> work);
