@@ -62,14 +62,22 @@ bool DocSnapshot::describesSameState(const DocSnapshot& other) const
         return false;
     if (nodes.constData() == other.nodes.constData() && nodes.size() == other.nodes.size())
         return true;
-    const QList<NodePtr> a = bodyNodes();
-    const QList<NodePtr> b = other.bodyNodes();
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (nodeContentDiffers(a[i], registries, b[i], other.registries))
+    // Runs after every change while one snapshot stands: walk both lists in place, skipping
+    // the virtual header and footer, rather than copying the bodies.
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        while (i < nodes.size() && isVirtualNodeId(nodes[i]->id()))
+            ++i;
+        while (j < other.nodes.size() && isVirtualNodeId(other.nodes[j]->id()))
+            ++j;
+        if (i == nodes.size() || j == other.nodes.size())
+            return i == nodes.size() && j == other.nodes.size();
+        if (nodeContentDiffers(nodes[i], registries, other.nodes[j], other.registries))
             return false;
-    return true;
+        ++i;
+        ++j;
+    }
 }
 
 QString toString(UndoPhase phase)
