@@ -2,8 +2,11 @@
 
 #include "config/window_geometry.h"
 #include "main/notes_app.h"
+#include "widgets/home/home_page.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace zn {
@@ -31,6 +34,32 @@ void MainWindow::prepareGeometry()
         move(area.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     setWindowTitle(QStringLiteral("Zindle Notes"));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (_closeAgreed) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!_closeAsked)
+        QCoro::Task<void> closing = closeWhenAgreed(); // runs on; the window outlives it or the guard stops it
+}
+
+QCoro::Task<void> MainWindow::closeWhenAgreed()
+{
+    _closeAsked = true;
+    QPointer<MainWindow> self(this);
+    QCoro::Task<bool> asking = _notesApp->homePage()->requestClose();
+    const bool agreed = co_await asking;
+    if (!self)
+        co_return;
+    _closeAsked = false;
+    if (!agreed)
+        co_return;
+    _closeAgreed = true;
+    close();
 }
 
 } // namespace zn

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoro/QCoroTask>
 #include <QMainWindow>
 
 namespace zn {
@@ -15,8 +16,16 @@ public:
     // Size from the primary screen, centred, minimum 680 × 480, title "Zindle Notes".
     void prepareGeometry();
 
+protected:
+    // Closing asks the home page first (confirm, flush); the window closes only when it agrees.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    QCoro::Task<void> closeWhenAgreed();
+
     NotesApp* _notesApp = nullptr;
+    bool _closeAgreed = false;
+    bool _closeAsked = false;
 };
 
 } // namespace zn

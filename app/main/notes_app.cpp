@@ -2,7 +2,9 @@
 
 #include "l10n/s.h"
 #include "main/theme_applier.h"
+#include "widgets/home/home_page.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -40,10 +42,14 @@ NotesApp::NotesApp(Services services, QWidget* parent)
     homeLayout->addWidget(_title);
     homeLayout->addWidget(_subtitle);
     homeLayout->addStretch(3);
-    layout->addWidget(_home);
+    _homePage = new HomePage(this);
+    _homePage->setScreenWidget(HomeScreen::vaultGate, _home);
+    _homePage->startSteps().fill(QStringLiteral("adoptSettings"), [this] { _homePage->setSettings(_settings); });
+    layout->addWidget(_homePage);
 
     rebuildAppearance();
     initSettings(std::move(services));
+    _homePage->start();
 }
 
 bool NotesApp::isDark() const
@@ -90,9 +96,15 @@ void NotesApp::rebuildAppearance()
 {
     // Every rebuild follows the requested language, as the settings' locale may have changed.
     S::setLanguage(interfaceLanguage(_settings.locale, QLocale::system()));
+    if (_homePage)
+        _homePage->setSettings(_settings);
     _subtitle->setText(S::tr(QStringLiteral("Open or create a vault to begin."),
                              QStringLiteral("打开或创建一个保险库以开始。")));
     const KXThemeData t = theme();
+    // The style sheet resets the palette of every widget it polishes to the application's,
+    // so the theme is the application's palette too (dialogs and nested views follow it);
+    // it must be in place before the style sheet polishes.
+    QApplication::setPalette(themePalette(t));
     setPalette(themePalette(t));
     setFont(themeFont(t, QGuiApplication::font()));
     setStyleSheet(themeStyleSheet(t));

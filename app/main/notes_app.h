@@ -14,6 +14,7 @@ class QLabel;
 namespace zn {
 
 class CredentialStore;
+class HomePage;
 class SettingsService;
 
 // The root view of the main window. Owns the interface-wide appearance (theme mode,
@@ -51,6 +52,10 @@ public:
     void pickSeed(quint32 argb);
     void pickHighlight(quint32 argb);
 
+    // The home page the window shows; the start screen is its vault gate until the vault
+    // screens take that slot.
+    HomePage* homePage() const { return _homePage; }
+
     const AppSettings& settings() const { return _settings; }
     // Takes the record as given, except that the theme mode stays the one shown.
     void updateFullSettings(const AppSettings& settings);
@@ -79,6 +84,7 @@ private:
     quint32 _seed = kDefaultSeedColor;
     quint32 _highlight = kDefaultHighlightColor;
     QWidget* _home = nullptr;
+    HomePage* _homePage = nullptr;
     QLabel* _title = nullptr;
     QLabel* _subtitle = nullptr;
 

@@ -40,6 +40,7 @@ TEST(RootView, RendersOffscreenInBothThemes)
     EXPECT_EQ(window.minimumSize(), QSize(680, 480));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Zindle Notes"));
     window.resize(900, 600);
+    QCoreApplication::processEvents(); // start-up ends after the first turn: the start screen shows
 
     for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
         window.notesApp()->setThemeMode(mode);
