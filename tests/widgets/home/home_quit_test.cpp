@@ -4,8 +4,10 @@
 #include "widgets/home/home_page.h"
 #include "widgets/home/home_test_support.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QCoro/QCoroTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,15 @@ struct QuitFixture {
         window.resize(900, 600);
         test::showActive(&window);
     }
+    // A question still open when a test ends is answered, so its coroutine ends too.
+    ~QuitFixture()
+    {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                d->reject();
+        }
+        test::settle(20);
+    }
 };
 
 } // namespace
@@ -99,4 +110,62 @@ TEST(HomeQuit, RetryingAfterAFailedWriteQuitsOnceTheWriteSucceeds)
     test::settle(50);
     EXPECT_FALSE(f.window.isVisible());
     EXPECT_TRUE(f.window.notesApp()->homePage()->exitGuard().authorized());
+}
+
+namespace {
+
+QCoro::Task<void> slowWrite(QStringList* log)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(30);
+    co_await timer;
+    *log << "writes done";
+}
+
+} // namespace
+
+TEST(HomeLifecycle, LosingFocusSavesFlushesAndKeepsNavigationComingBackRebuildsSchedules)
+{
+    QStringList log;
+    HomePage page;
+    HomePage::Hooks hooks;
+    hooks.saveDirtyNoteForced = [&] { log << "save note"; };
+    hooks.flushEditorDrafts = [&] { log << "drafts"; };
+    hooks.backgroundWaits = {[&] { return slowWrite(&log); }};
+    hooks.saveNavPrefs = [&] { log << "nav prefs"; };
+    hooks.onResumed = [&] { log << "resumed"; };
+    page.setHooks(hooks);
+    page.start();
+
+    page.onApplicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(page.backgroundFlushDepth(), 1); // the writes run on; nothing waits for them
+    page.onApplicationStateChanged(Qt::ApplicationHidden);
+    page.onApplicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(log, (QStringList{"save note", "drafts", "nav prefs", "resumed"}));
+    ASSERT_TRUE(test::waitUntil([&] { return page.backgroundFlushDepth() == 0; }));
+    EXPECT_EQ(log.last(), QStringLiteral("writes done"));
+}
+
+TEST(HomeLifecycle, SettingsWithoutAVaultOnlyHint)
+{
+    int settingsOpened = 0;
+    QWidget window;
+    auto* page = new HomePage(&window);
+    HomePage::Hooks hooks;
+    hooks.openSettingsDialog = [&] { ++settingsOpened; };
+    page->setHooks(hooks);
+    window.show();
+    page->openSettingsCenter();
+    auto* hint = page->findChild<QWidget*>(QStringLiteral("OpenVaultFirstHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(settingsOpened, 0);
+    hint->close();
+
+    HomeScreenInputs open;
+    open.bootstrapping = false;
+    open.vaultOpen = true;
+    page->setScreenInputs(open);
+    page->openSettingsCenter();
+    EXPECT_EQ(settingsOpened, 1);
 }
