@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -283,6 +284,21 @@ void HomePage::openHelpPage() { call(_hooks.openUserGuide); }
 QWidget* HomePage::showShortcutCheatsheet() { return zn::showShortcutCheatsheet(this, registry()); }
 QWidget* HomePage::showWelcomeDialog() { return zn::showWelcomeDialog(this); }
 QWidget* HomePage::showCommandPalette() { return zn::showCommandPalette(this, registry()); }
+
+QMenu* HomePage::buildHelpMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("HelpMenu"));
+    if (_hooks.openUserGuide)
+        menu->addAction(S::tr(QStringLiteral("User Guide"), QStringLiteral("用户手册")), this, [this] { openHelpPage(); });
+    menu->addAction(S::tr(QStringLiteral("Feature Tour"), QStringLiteral("功能导览")), this,
+                    [this] { showWelcomeDialog(); });
+    menu->addAction(S::tr(QStringLiteral("Keyboard Shortcuts"), QStringLiteral("快捷键速查")), this,
+                    [this] { showShortcutCheatsheet(); });
+    if (_hooks.showAbout)
+        menu->addAction(S::tr(QStringLiteral("About"), QStringLiteral("关于")), this, [this] { showAbout(); });
+    return menu;
+}
 
 GlobalCommandHooks HomePage::commandHooks()
 {

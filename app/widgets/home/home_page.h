@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QShortcut;
 class QStackedWidget;
 
@@ -111,6 +112,9 @@ public:
     QWidget* showShortcutCheatsheet();
     QWidget* showWelcomeDialog();
     QWidget* showCommandPalette();
+    // The help menu the activity bar offers: user guide, feature tour, keyboard shortcuts,
+    // about. Entries whose operation is missing are left out. The caller owns the menu.
+    QMenu* buildHelpMenu(QWidget* parent);
     // Binds the global commands and installs the command shortcuts (after the first frame).
     void bindGlobalCommands();
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -187,4 +188,25 @@ TEST(WelcomeDialog, ThreePagesEndWithGetStarted)
     dialog->setCurrentPage(2);
     dialog->nextButton()->click();
     EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));
+}
+
+TEST(HelpMenu, OffersTheTourTheShortcutsAndWhatIsWired)
+{
+    int about = 0;
+    test::HomeFixture f([&](HomePage::Hooks& h) { h.showAbout = [&] { ++about; }; });
+    std::unique_ptr<QMenu> menu(f.page->buildHelpMenu(nullptr));
+    QStringList labels;
+    for (QAction* a : menu->actions())
+        labels << a->text();
+    EXPECT_EQ(labels, (QStringList{"Feature Tour", "Keyboard Shortcuts", "About"})); // no user guide wired
+    menu->actions().at(1)->trigger();
+    EXPECT_NE(openDialog<ShortcutCheatsheetDialog>(), nullptr);
+    openDialog<ShortcutCheatsheetDialog>()->close();
+    menu->actions().at(0)->trigger();
+    QPointer<WelcomeDialog> tour = f.page->findChild<WelcomeDialog*>();
+    ASSERT_TRUE(tour);
+    tour->reject();
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(about, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return tour.isNull() && openDialog<ShortcutCheatsheetDialog>() == nullptr; }));
 }
