@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -39,11 +40,11 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
     // Notice bar: displaced by a conflict, stale draft kept aside, or a failed save.
     _notice = new QWidget(this);
     _notice->setObjectName(QStringLiteral("editorPaneNotice"));
-    _notice->setMaximumWidth(460);
+    _notice->setAttribute(Qt::WA_StyledBackground, true);
     auto* noticeRow = new QHBoxLayout(_notice);
     noticeRow->setContentsMargins(12, 8, 12, 8);
     _noticeLabel = new QLabel(_notice);
-    _noticeLabel->setWordWrap(true);
+    _noticeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     noticeRow->addWidget(_noticeLabel, 1);
     _noticeView = new QPushButton(S::tr(QStringLiteral("View"), QStringLiteral("查看")), _notice);
     _noticeRetry = new QPushButton(S::tr(QStringLiteral("Retry"), QStringLiteral("重试")), _notice);
@@ -61,14 +62,17 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
         _lastSaveError.clear();
         refreshNotice();
     });
-    _layout->addWidget(_notice, 0, Qt::AlignHCenter);
+    auto* noticeHost = new QHBoxLayout();
+    noticeHost->setContentsMargins(12, 12, 12, 0);
+    noticeHost->addWidget(_notice);
+    _layout->addLayout(noticeHost);
 
     _titleEdit = new QLineEdit(this);
     _titleEdit->setObjectName(QStringLiteral("editorPaneTitle"));
     _titleEdit->setFrame(false);
     _titleEdit->setPlaceholderText(S::tr(QStringLiteral("Untitled"), QStringLiteral("无标题")));
     QFont titleFont = _titleEdit->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 2.2);
     titleFont.setBold(true);
     _titleEdit->setFont(titleFont);
     _titleEdit->setContentsMargins(24, 12, 24, 4);
@@ -182,6 +186,7 @@ void EditorPane::buildEditor()
         return;
 
     const AppSettings& s = _settingsOverride ? *_settingsOverride : _config.settings;
+    applyPaperColors(s);
     RichDocEditorConfig c;
     c.controller = _wys;
     RichDocEditorSettings& e = c.settings;
@@ -221,6 +226,28 @@ void EditorPane::buildEditor()
     _editor = new RichDocEditor(std::move(c), this, *_services.clock, *_services.timers);
     _layout->addWidget(_editor, 1);
     _editor->show();
+}
+
+void EditorPane::applyPaperColors(const AppSettings& s)
+{
+    // The whole pane is the sheet of paper: title, notice and margins take its colours.
+    const QColor paper(s.editorPaperColorHex);
+    const QColor ink(s.editorFontColorHex);
+    if (!paper.isValid() || !ink.isValid())
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, paper);
+    p.setColor(QPalette::Base, paper);
+    p.setColor(QPalette::WindowText, ink);
+    p.setColor(QPalette::Text, ink);
+    setPalette(p);
+    setAutoFillBackground(true);
+    _titleEdit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                  .arg(ink.name()));
+    const QColor tint = paper.lightness() < 128 ? paper.lighter(135) : paper.darker(108);
+    _notice->setStyleSheet(QStringLiteral("#editorPaneNotice { background: %1; border-radius: 8px; } "
+                                          "#editorPaneNotice QLabel { color: %2; }")
+                               .arg(tint.name(), ink.name()));
 }
 
 void EditorPane::bumpWysReload()
@@ -270,7 +297,7 @@ void EditorPane::setConfig(EditorPaneConfig config)
 
     if (noteSwitch || (oldWys && !isWysiwyg())) {
         if (noteSwitch && _state.historyDirty)
-            saveHistorySnapshot(QStringLiteral("beforeSwitch"));
+            saveHistorySnapshot(QStringLiteral("beforeSwitch"), false, paneNoteIdFromPath(old.note->filePath));
         if (_state.wysMdExportPending) {
             cancelTimer(_wysMdExportTimer);
             _state.wysMdExportPending = false;

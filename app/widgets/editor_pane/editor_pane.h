@@ -184,6 +184,7 @@ private:
     void afterFrame(std::function<void()> callback);
 
     void buildEditor();
+    void applyPaperColors(const AppSettings& settings);
     void bumpWysReload();
     void onDraft(const BuildSnapshot& snapshot, const DraftPayload& payload);
     void queuePrimaryJson(const BuildSnapshot& snapshot, const nlohmann::ordered_json& draftMap, bool reemit);
@@ -212,7 +213,8 @@ private:
     void commitPendingTitleToOldNote(const EditorPaneConfig& old);
 
     void startPeriodicCheckpointTimer();
-    void saveHistorySnapshot(const QString& trigger, bool manual = false);
+    // For the open note unless another note id is given (the note being left).
+    void saveHistorySnapshot(const QString& trigger, bool manual = false, const QString& noteIdOverride = {});
     void refreshNotice();
     void refreshOutlineFromMarkdown(const QString& markdown);
 

@@ -41,14 +41,14 @@ void EditorPane::startPeriodicCheckpointTimer()
     });
 }
 
-void EditorPane::saveHistorySnapshot(const QString& trigger, bool manual)
+void EditorPane::saveHistorySnapshot(const QString& trigger, bool manual, const QString& noteIdOverride)
 {
     const AppSettings& s = _settingsOverride ? *_settingsOverride : _config.settings;
     if (!_services.history || !s.historyEnabled || !_state.lastDraftMap)
         return;
     NoteHistoryService* history = _services.history;
     const ordered_json snapshot = *_state.lastDraftMap;
-    const QString id = noteId();
+    const QString id = noteIdOverride.isEmpty() ? noteId() : noteIdOverride;
     const QString vaultRoot = _services.vaultRoot;
     const QPointer<EditorPane> self(this);
     const int gen = _state.noteSwitchGen;

@@ -4,6 +4,7 @@
 #include "models/note_entry.h"
 #include "services/notes/note_service.h"
 #include "services/vault/encrypted_repo_note_store.h"
+#include "services/vault/note_history_service.h"
 #include "services/vault_fixture.h"
 #include "widgets/editor_pane/editor_pane.h"
 #include "widgets/rich_doc_editor/document_view.h"
@@ -24,6 +25,7 @@ protected:
     QTemporaryDir drafts;
     std::unique_ptr<EncryptedRepoNoteStore> noteStore;
     std::unique_ptr<NoteService> notes;
+    std::unique_ptr<NoteHistoryService> history; // set by tests that take snapshots
     std::vector<ojson> conflictCopies; // versions the note service kept aside
     std::vector<QString> keptDrafts;   // stale drafts the pane handed over
     QStringList failures;
@@ -52,6 +54,7 @@ protected:
         window.reset(); // the pane's last flush starts here
         runTask(notes->flushAllPrimaryJsonBarrier());
         settle();
+        history.reset();
         notes.reset();
         noteStore.reset();
     }
@@ -99,15 +102,20 @@ protected:
         return c;
     }
 
-    EditorPane* open(std::shared_ptr<NoteEntry> note)
+    EditorPane* open(std::shared_ptr<NoteEntry> note, const std::function<void(EditorPaneConfig&)>& adjust = {})
     {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         EditorPaneServices services;
         services.notes = notes.get();
+        services.history = history.get();
+        services.vaultRoot = root();
         services.clock = &clock;
         services.timers = &clock;
-        pane = new EditorPane(configFor(std::move(note)), services, window.get());
+        EditorPaneConfig config = configFor(std::move(note));
+        if (adjust)
+            adjust(config);
+        pane = new EditorPane(std::move(config), services, window.get());
         QObject::connect(pane, &EditorPane::saveFailed, [this](const QString& m) { failures << m; });
         layout->addWidget(pane);
         window->resize(700, 520);
