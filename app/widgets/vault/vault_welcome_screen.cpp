@@ -152,7 +152,11 @@ QWidget* VaultWelcomeScreen::buildBody()
             item->setData(Qt::UserRole, p);
             item->setToolTip(p);
         }
-        _recentList->setMinimumHeight(std::min(260, 56 * int(_listed.size())));
+        // As tall as its rows, scrolling beyond 260.
+        int rows = 4;
+        for (int i = 0; i < _recentList->count(); ++i)
+            rows += _recentList->sizeHintForRow(i);
+        _recentList->setFixedHeight(std::min(260, rows));
         connect(_recentList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
             if (_config.onOpenRecent)
                 _config.onOpenRecent(item->data(Qt::UserRole).toString());
