@@ -1,0 +1,32 @@
+#pragma once
+#include <QColor>
+#include <QString>
+
+class QIcon;
+class QWidget;
+
+namespace zn {
+
+// Colours and style sheets the vault screens share: the brand accent on the theme's
+// surfaces, light or dark as the widget's palette says.
+struct VaultLook {
+    static constexpr quint32 kAccent = 0xFF5B7553;
+
+    bool dark = false;
+    QColor accent, onAccent, surface, card, text, muted, error, success, border;
+
+    static VaultLook of(const QWidget* widget);
+    static VaultLook forDark(bool dark);
+
+    QString primaryButtonSheet() const;  // filled in the accent
+    QString secondaryButtonSheet() const; // outlined
+    QString linkButtonSheet() const;      // flat, accent text readable on the surface
+    QString fieldSheet() const;
+    QString cardSheet(const QString& objectName) const;
+};
+
+// A small icon drawn from one glyph of the interface font, for places where the icon
+// theme may have nothing.
+QIcon glyphIcon(const QString& glyph, const QColor& colour, int size = 18);
+
+} // namespace zn
