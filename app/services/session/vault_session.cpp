@@ -28,6 +28,11 @@ QCoro::Task<std::optional<QString>> noPassword()
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> givenPassword(QString password)
+{
+    co_return password;
+}
+
 // The validator of an unlock prompt: checks the folder's key file and index without
 // opening the vault, and counts the attempt.
 QCoro::Task<std::optional<QString>> validateVaultPassword(UnlockThrottle* throttle, QString folder, QString password)
@@ -554,6 +559,81 @@ QCoro::Task<bool> VaultSession::createVault(QString folder, QString label)
         co_return false;
     vault_folder::ensureLabel(target, label.trimmed().isEmpty() ? QFileInfo(target).fileName() : label.trimmed());
     co_return true;
+}
+
+// ---- notes into another vault ----
+
+QCoro::Task<std::optional<NoteTransferResult>> VaultSession::transferToVault(QStringList ids, QString targetFolder,
+                                                                             bool move, bool preserveCreated)
+{
+    const QString target = absoluteClean(targetFolder);
+    if (_state != State::open || !_repo || !_vaultPath || samePath(*_vaultPath, target) || ids.isEmpty())
+        co_return std::nullopt;
+    if (!QFileInfo::exists(QDir(target).filePath(QStringLiteral("mk.json")))) {
+        Q_EMIT notice(S::tr(QStringLiteral("Transfer failed: Target vault has no MK"),
+                            QStringLiteral("转移失败: Target vault has no MK")));
+        co_return std::nullopt;
+    }
+    const std::shared_ptr<bool> alive = _alive;
+    const std::shared_ptr<EncryptedRepo> source = _repo;
+    UnlockThrottle* throttle = _deps.throttle;
+    UnlockPrompt prompt;
+    prompt.vaultPath = target;
+    prompt.vaultName = vault_folder::readLabel(target);
+    prompt.passwordHint = vault_folder::passwordHint(target);
+    prompt.hasRecoveryKey = vault_folder::hasRecoveryKey(target);
+    prompt.throttle = throttle->stateNow(target);
+    prompt.validate = [throttle, target](QString password) { return validateVaultPassword(throttle, target, password); };
+    auto ask = _deps.prompter->askVaultPassword(prompt);
+    const std::optional<QString> password = co_await ask;
+    if (!*alive || !password || password->trimmed().isEmpty() || _repo != source)
+        co_return std::nullopt;
+
+    const QString typed = password->trimmed();
+    EncryptedRepo::Options options;
+    options.registerAsGlobalNow = false;
+    options.keychain = _deps.keychain;
+    FileService* files = _deps.files;
+    auto other = std::make_shared<EncryptedRepo>(
+        [typed](const QString&) { return givenPassword(typed); },
+        [files](QString path, QString text) { return files->writeAtomic(std::move(path), std::move(text)); },
+        options);
+    std::optional<NoteTransferResult> result;
+    try {
+        auto open = other->init(target);
+        co_await open;
+        auto transfer = transferNotes(source.get(), other.get(), ids, move, preserveCreated);
+        result = co_await transfer;
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "transfer to another vault failed:" << e.what();
+    }
+    if (!*alive)
+        co_return std::nullopt;
+    if (!result) {
+        Q_EMIT notice(S::tr(QStringLiteral("Transfer failed"), QStringLiteral("转移失败")));
+        co_return std::nullopt;
+    }
+    const QString label = vault_folder::readLabel(target);
+    const qsizetype failures = result->failedTitles.size() + result->lockedTitles.size();
+    if (failures == 0) {
+        Q_EMIT notice(move ? S::tr(QStringLiteral("%1 notes moved to %2"), QStringLiteral("%1 篇笔记已移动到 %2"))
+                                 .arg(result->newIds.size())
+                                 .arg(label)
+                           : S::tr(QStringLiteral("%1 notes copied to %2"), QStringLiteral("%1 篇笔记已复制到 %2"))
+                                 .arg(result->newIds.size())
+                                 .arg(label));
+    } else {
+        QStringList lines{S::tr(QStringLiteral("%1 succeeded, %2 failed"), QStringLiteral("%1 篇成功，%2 篇失败"))
+                              .arg(result->newIds.size())
+                              .arg(failures)};
+        if (!result->failedTitles.isEmpty())
+            lines.append(S::tr(QStringLiteral("Failed: "), QStringLiteral("失败：")) + result->failedTitles.join(QStringLiteral(", ")));
+        if (!result->lockedTitles.isEmpty())
+            lines.append(S::tr(QStringLiteral("Unlock first: "), QStringLiteral("需先解锁："))
+                         + result->lockedTitles.join(QStringLiteral(", ")));
+        Q_EMIT notice(lines.join(QLatin1Char('\n')));
+    }
+    co_return result;
 }
 
 // ---- the session password ----

@@ -1,4 +1,5 @@
 #pragma once
+#include "services/session/vault_note_transfer.h"
 #include "services/session/vault_prompter.h"
 
 #include <QObject>
@@ -99,6 +100,12 @@ public:
     QCoro::Task<bool> createVault(QString folder, QString label);
     // Closes the open vault (services in reverse order) and leaves no vault open.
     QCoro::Task<void> closeVault();
+
+    // Copies (or moves) notes of the open vault into another vault without opening it in
+    // the window: its password is asked and proved, then it is unlocked on the side.
+    // None when nothing was done (no vault, same vault, cancelled, refused).
+    QCoro::Task<std::optional<NoteTransferResult>> transferToVault(QStringList ids, QString targetFolder, bool move,
+                                                                   bool preserveCreated = true);
 
     // ---- auto-lock ----
     // (Re)starts the 20 s watchdog and the note re-lock check from the current settings.

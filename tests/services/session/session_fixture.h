@@ -70,9 +70,13 @@ inline nlohmann::ordered_json primaryWithText(const QString& id, const QString& 
     return j;
 }
 
+// The text of the first block, whatever its id (a transfer gives blocks new ids).
 inline QString textOf(const std::optional<nlohmann::ordered_json>& j)
 {
-    return j ? QString::fromStdString((*j)["doc"]["blocks"]["b"]["text"].get<std::string>()) : QStringLiteral("<none>");
+    if (!j || !j->contains("doc") || !(*j)["doc"].contains("blocks") || (*j)["doc"]["blocks"].empty())
+        return QStringLiteral("<none>");
+    const auto& block = (*j)["doc"]["blocks"].begin().value();
+    return block.contains("text") ? QString::fromStdString(block["text"].get<std::string>()) : QStringLiteral("<none>");
 }
 
 inline std::unique_ptr<CredentialStore> testCredentialStore()

@@ -205,3 +205,45 @@ TEST_F(VaultSessionTest, TheOpeningPasswordIsHandedOutOnceForTheSameVaultWithinF
     clock.advance(VaultSession::kSessionHandOverMs + 1);
     EXPECT_FALSE(session->takeSessionPasswordFor(a).has_value());
 }
+
+TEST_F(VaultSessionTest, CopiesAndMovesNotesIntoAnotherVaultWithTheirAttachments)
+{
+    const QString a = path(QStringLiteral("A"));
+    const QString b = path(QStringLiteral("B"));
+    const QString first = makeVault(QStringLiteral("A"), kPwA, QStringLiteral("first"));
+    makeVault(QStringLiteral("B"), kPwB, QStringLiteral("bravo"));
+    prompter.answers.push_back({kPwA, false});
+    ASSERT_TRUE(runTask(session->switchToVault(a)));
+    EncryptedRepo* repoA = session->repo();
+    must(repoA->saveAttachment("picture bytes", first, QStringLiteral("pic.png")));
+    auto second = must(repoA->create(QStringLiteral("note"), {QStringLiteral("tag")}, QStringLiteral("Second")));
+    must(repoA->writePrimaryJson(second->id, primaryWithText(second->id, QStringLiteral("second"))));
+
+    // A refused password transfers nothing.
+    prompter.answers.push_back({QStringLiteral("wrong"), true});
+    EXPECT_FALSE(runTask(session->transferToVault({first}, b, false)).has_value());
+
+    prompter.answers.push_back({kPwB, true});
+    const auto copied = runTask(session->transferToVault({first}, b, false));
+    ASSERT_TRUE(copied.has_value());
+    ASSERT_EQ(copied->newIds.size(), 1);
+    prompter.answers.push_back({kPwB, true});
+    const auto moved = runTask(session->transferToVault({second->id}, b, true));
+    ASSERT_TRUE(moved.has_value());
+    ASSERT_EQ(moved->newIds.size(), 1);
+    EXPECT_TRUE(notices.contains(QStringLiteral("1 notes moved to B")));
+
+    // The source keeps the copied note and has the moved one in its trash.
+    EXPECT_EQ(textIn(first), QStringLiteral("first"));
+    EXPECT_EQ(must(repoA->listTrash()).size(), 1);
+    EXPECT_EQ(must(repoA->list()).size(), 1);
+
+    // The target holds both under new ids, readable with its own key.
+    prompter.answers.push_back({kPwB, false});
+    ASSERT_TRUE(runTask(session->switchToVault(b)));
+    EXPECT_EQ(textIn(copied->newIds[0]), QStringLiteral("first"));
+    EXPECT_EQ(must(session->repo()->readAttachment(copied->newIds[0], QStringLiteral("pic.png"))), QByteArray("picture bytes"));
+    EXPECT_EQ(textIn(moved->newIds[0]), QStringLiteral("second"));
+    EXPECT_NE(copied->newIds[0], first);
+    EXPECT_EQ(must(session->repo()->list()).size(), 3);
+}
