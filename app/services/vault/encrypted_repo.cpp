@@ -92,6 +92,31 @@ bool EncryptedRepo::isUnlocked() const
     return !_ctx->mk.isNull();
 }
 
+bool EncryptedRepo::isLocked() const
+{
+    return _ctx->locked;
+}
+
+void EncryptedRepo::requireNotLocked() const
+{
+    if (_ctx->locked)
+        throw lockedError();
+}
+
+bool EncryptedRepo::lock()
+{
+    // A key change half done must finish (or roll back) under the key it started with.
+    if (_ctx->rotationInProgress)
+        return false;
+    _keys->lock();
+    return true;
+}
+
+QCoro::Task<bool> EncryptedRepo::unlock(QString password)
+{
+    return _keys->unlockLocked(std::move(password));
+}
+
 bool EncryptedRepo::isRotationInProgress() const
 {
     return _ctx->rotationInProgress;
@@ -149,11 +174,13 @@ std::optional<QString> EncryptedRepo::vaultDekProblem() const
 
 QCoro::Task<QString> EncryptedRepo::encryptWithMk(QString text)
 {
+    requireNotLocked();
     return _keys->encryptWithMk(std::move(text));
 }
 
 QCoro::Task<std::optional<QString>> EncryptedRepo::decryptWithMk(QString envelope)
 {
+    requireNotLocked();
     return _keys->decryptWithMk(std::move(envelope));
 }
 
@@ -161,16 +188,19 @@ QCoro::Task<std::optional<QString>> EncryptedRepo::decryptWithMk(QString envelop
 
 QCoro::Task<void> EncryptedRepo::changeMasterPassword(QString oldPassword, QString newPassword)
 {
+    requireNotLocked();
     return _keys->changeMasterPassword(std::move(oldPassword), std::move(newPassword));
 }
 
 QCoro::Task<void> EncryptedRepo::changeMasterPasswordWithMk(SecretKey mk, QString newPassword)
 {
+    requireNotLocked();
     return _keys->changeMasterPasswordWithMk(std::move(mk), std::move(newPassword));
 }
 
 QCoro::Task<QString> EncryptedRepo::setupRecoveryKey()
 {
+    requireNotLocked();
     return _keys->setupRecoveryKey();
 }
 
@@ -182,6 +212,7 @@ QCoro::Task<std::optional<SecretKey>> EncryptedRepo::unwrapMkWithRecoveryKey(QSt
 QCoro::Task<bool> EncryptedRepo::acceptRemoteRotation(QString keyFileText, std::optional<QString> probe, SecretKey newMk,
                                                       MkKdfParams newKdf)
 {
+    requireNotLocked();
     return _keys->acceptRemoteRotation(std::move(keyFileText), std::move(probe), std::move(newMk), std::move(newKdf));
 }
 
@@ -197,6 +228,7 @@ QCoro::Task<bool> EncryptedRepo::verifyPasswordForVault(QString vaultDir, QStrin
 
 QCoro::Task<void> EncryptedRepo::setVaultPasswordHint(std::optional<QString> hint)
 {
+    requireNotLocked();
     return _keys->setVaultPasswordHint(std::move(hint));
 }
 
@@ -209,21 +241,25 @@ void EncryptedRepo::setKeyChangeStepHook(KeyChangeStepHook hook)
 
 QCoro::Task<void> EncryptedRepo::writeVaultBlob(QString key, QByteArray bytes)
 {
+    requireNotLocked();
     return _blobs->writeVaultBlob(std::move(key), std::move(bytes));
 }
 
 QCoro::Task<std::optional<QByteArray>> EncryptedRepo::readVaultBlob(QString key)
 {
+    requireNotLocked();
     return _blobs->readVaultBlob(std::move(key));
 }
 
 QCoro::Task<void> EncryptedRepo::writeDecorationBlob(QString sha256Hex, QByteArray bytes)
 {
+    requireNotLocked();
     return _blobs->writeDecorationBlob(std::move(sha256Hex), std::move(bytes));
 }
 
 QCoro::Task<std::optional<QByteArray>> EncryptedRepo::readDecorationBlob(QString sha256Hex)
 {
+    requireNotLocked();
     return _blobs->readDecorationBlob(std::move(sha256Hex));
 }
 
@@ -236,6 +272,7 @@ bool EncryptedRepo::isDecorationHealPending() const
 
 QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::list()
 {
+    requireNotLocked();
     if (_ctx->mk.isNull()) {
         try {
             auto unlock = _keys->ensureUnlocked(
@@ -250,21 +287,25 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::list()
 
 void EncryptedRepo::insertIndexRecord(IndexRecord record)
 {
+    requireNotLocked();
     _index->insert(std::move(record));
 }
 
 void EncryptedRepo::discardInsertedRecords(const QStringList& ids)
 {
+    requireNotLocked();
     _index->discardInserted(ids);
 }
 
 QCoro::Task<void> EncryptedRepo::saveIndexPublic()
 {
+    requireNotLocked();
     return _index->save();
 }
 
 QCoro::Task<void> EncryptedRepo::atomicSavePublic(QString path, QString text)
 {
+    requireNotLocked();
     // Awaited here so a writer that throws before its first suspension fails the task.
     auto write = _ctx->writeAtomic(path, text);
     co_await write;
@@ -272,17 +313,20 @@ QCoro::Task<void> EncryptedRepo::atomicSavePublic(QString path, QString text)
 
 QCoro::Task<void> EncryptedRepo::updateIndexMeta(QString id, RecordChange change)
 {
+    requireNotLocked();
     return _index->updateMeta(std::move(id), std::move(change));
 }
 
 QCoro::Task<void> EncryptedRepo::batchUpdateMeta(std::vector<std::pair<QString, RecordChange>> changes,
                                                  bool preserveUpdatedMs)
 {
+    requireNotLocked();
     return _index->batchUpdateMeta(std::move(changes), preserveUpdatedMs);
 }
 
 QCoro::Task<void> EncryptedRepo::updateCreatedMs(QString id, QDate date)
 {
+    requireNotLocked();
     auto unlock = _keys->ensureUnlocked(S::tr(QStringLiteral("Enter vault password to modify creation date"),
                                         QStringLiteral("请输入库密码以修改创建日期")));
     co_await unlock;
@@ -292,16 +336,19 @@ QCoro::Task<void> EncryptedRepo::updateCreatedMs(QString id, QDate date)
 
 QCoro::Task<bool> EncryptedRepo::hasIndexRecord(QString id)
 {
+    requireNotLocked();
     return _index->hasRecord(std::move(id));
 }
 
 nlohmann::ordered_json EncryptedRepo::exportIndexItemsForSync() const
 {
+    requireNotLocked();
     return _index->exportItemsForSync();
 }
 
 QCoro::Task<void> EncryptedRepo::mergeIndexFromSync(nlohmann::ordered_json items)
 {
+    requireNotLocked();
     return _index->mergeFromSync(std::move(items));
 }
 
@@ -309,6 +356,7 @@ QCoro::Task<void> EncryptedRepo::mergeIndexFromSync(nlohmann::ordered_json items
 
 QCoro::Task<bool> EncryptedRepo::recoverIndexFromSnapshot()
 {
+    requireNotLocked();
     return _keys->recoverIndexFromSnapshot();
 }
 
@@ -317,11 +365,13 @@ QCoro::Task<bool> EncryptedRepo::recoverIndexFromSnapshot()
 QCoro::Task<EncryptedRepo::RecordPtr> EncryptedRepo::create(QString kind, QStringList tags, QString title,
                                                             std::optional<QString> initialPlain)
 {
+    requireNotLocked();
     return _notes->create(std::move(kind), std::move(tags), std::move(title), std::move(initialPlain));
 }
 
 QCoro::Task<void> EncryptedRepo::writePrimaryJson(QString id, nlohmann::ordered_json json, WriteOptions options)
 {
+    requireNotLocked();
     return _notes->writePrimaryJson(std::move(id), std::move(json), std::move(options));
 }
 
@@ -329,11 +379,13 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> EncryptedRepo::readPrimaryJso
                                                                                 std::optional<QString> npPassword,
                                                                                 std::optional<QString> npKeyB64)
 {
+    requireNotLocked();
     return _notes->readPrimaryJson(std::move(id), std::move(npPassword), std::move(npKeyB64));
 }
 
 QCoro::Task<QString> EncryptedRepo::readPlain(QString id, std::optional<QString> npPassword)
 {
+    requireNotLocked();
     return _notes->readPlain(std::move(id), std::move(npPassword));
 }
 
@@ -344,28 +396,33 @@ bool EncryptedRepo::primaryJsonExists(const QString& id) const
 
 QCoro::Task<std::optional<QString>> EncryptedRepo::encryptPrimaryJsonContent(QString id, nlohmann::ordered_json json)
 {
+    requireNotLocked();
     return _notes->encryptPrimaryJsonContent(std::move(id), std::move(json));
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> EncryptedRepo::decryptPrimaryJsonContent(QString id,
                                                                                           QString envelope)
 {
+    requireNotLocked();
     return _notes->decryptPrimaryJsonContent(std::move(id), std::move(envelope));
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> EncryptedRepo::decryptPrimaryJsonFile(QString id, QString filePath)
 {
+    requireNotLocked();
     return _notes->decryptPrimaryJsonFile(std::move(id), std::move(filePath));
 }
 
 QCoro::Task<QString> EncryptedRepo::encryptDraftPayloadWithNoteDek(QString payload, QString id)
 {
+    requireNotLocked();
     return _notes->encryptDraftPayloadWithNoteDek(std::move(payload), std::move(id));
 }
 
 QCoro::Task<QString> EncryptedRepo::decryptDraftPayloadWithNoteDek(QString id, QString envelope,
                                                                   std::optional<QString> npPassword)
 {
+    requireNotLocked();
     return _notes->decryptDraftPayloadWithNoteDek(std::move(id), std::move(envelope), std::move(npPassword));
 }
 
@@ -373,6 +430,7 @@ QCoro::Task<QString> EncryptedRepo::decryptDraftPayloadWithNoteDek(QString id, Q
 
 QCoro::Task<void> EncryptedRepo::setNotePassword(QString id, QString newPassword, std::optional<QString> hint)
 {
+    requireNotLocked();
     VaultContext::checkNoteId(id);
     auto unlock = _keys->ensureUnlocked(
         S::tr(QStringLiteral("Enter vault password to lock note"), QStringLiteral("请输入库密码以锁定笔记")));
@@ -383,12 +441,14 @@ QCoro::Task<void> EncryptedRepo::setNotePassword(QString id, QString newPassword
 
 QCoro::Task<void> EncryptedRepo::clearNotePassword(QString id)
 {
+    requireNotLocked();
     return _notes->clearNotePassword(std::move(id));
 }
 
 QCoro::Task<void> EncryptedRepo::setNotePasswordVerified(QString id, std::optional<QString> currentPassword,
                                                         QString newPassword, std::optional<QString> hint)
 {
+    requireNotLocked();
     VaultContext::checkNoteId(id);
     if (_ctx->mk.isNull())
         throw lockedForChange();
@@ -400,6 +460,7 @@ QCoro::Task<void> EncryptedRepo::setNotePasswordVerified(QString id, std::option
 
 QCoro::Task<void> EncryptedRepo::clearNotePasswordVerified(QString id, QString currentPassword)
 {
+    requireNotLocked();
     VaultContext::checkNoteId(id);
     if (_ctx->mk.isNull())
         throw lockedForChange();
@@ -411,6 +472,7 @@ QCoro::Task<void> EncryptedRepo::clearNotePasswordVerified(QString id, QString c
 
 QCoro::Task<bool> EncryptedRepo::hasNotePassword(QString id)
 {
+    requireNotLocked();
     return _notes->hasNotePassword(std::move(id));
 }
 
@@ -426,6 +488,7 @@ std::optional<QString> EncryptedRepo::getNpHint(const QString& id) const
 
 QCoro::Task<bool> EncryptedRepo::hasMkWrap(QString id)
 {
+    requireNotLocked();
     return _notes->hasMkWrap(std::move(id));
 }
 
@@ -443,21 +506,25 @@ void EncryptedRepo::setAttachmentRegistry(AttachmentRegistry* registry)
 
 QCoro::Task<QString> EncryptedRepo::saveAttachment(QByteArray bytes, QString id, QString name)
 {
+    requireNotLocked();
     return _attachments->saveAttachment(std::move(bytes), std::move(id), std::move(name));
 }
 
 QCoro::Task<QByteArray> EncryptedRepo::readAttachment(QString id, QString name, std::optional<QString> npPassword)
 {
+    requireNotLocked();
     return _attachments->readAttachment(std::move(id), std::move(name), std::move(npPassword));
 }
 
 QCoro::Task<std::optional<QString>> EncryptedRepo::attachmentAliasTarget(QString id, QString name)
 {
+    requireNotLocked();
     return _attachments->aliasTarget(std::move(id), std::move(name));
 }
 
 QCoro::Task<QStringList> EncryptedRepo::listAttachmentNames(QString id)
 {
+    requireNotLocked();
     return _attachments->listNames(std::move(id));
 }
 
@@ -468,6 +535,7 @@ std::optional<ImageLruCache::Stamp> EncryptedRepo::attachmentStamp(const QString
 
 QCoro::Task<QByteArray> EncryptedRepo::readDetachedAttachment(QString id, QString path)
 {
+    requireNotLocked();
     return _attachments->readDetached(std::move(id), std::move(path));
 }
 
@@ -475,31 +543,37 @@ QCoro::Task<QByteArray> EncryptedRepo::readDetachedAttachment(QString id, QStrin
 
 QCoro::Task<void> EncryptedRepo::moveToTrash(QString id)
 {
+    requireNotLocked();
     return _trash->moveToTrash(std::move(id));
 }
 
 QCoro::Task<EncryptedRepo::BatchTrashResult> EncryptedRepo::batchMoveToTrash(QStringList ids)
 {
+    requireNotLocked();
     return _trash->batchMoveToTrash(std::move(ids));
 }
 
 QCoro::Task<void> EncryptedRepo::restoreFromTrash(QString id)
 {
+    requireNotLocked();
     return _trash->restoreFromTrash(std::move(id));
 }
 
 QCoro::Task<void> EncryptedRepo::deleteForever(QString id)
 {
+    requireNotLocked();
     return _trash->deleteForever(std::move(id));
 }
 
 QCoro::Task<int> EncryptedRepo::deleteAllTrashed()
 {
+    requireNotLocked();
     return _trash->deleteAllTrashed();
 }
 
 QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::listTrash()
 {
+    requireNotLocked();
     if (_ctx->mk.isNull()) {
         try {
             auto unlock = _keys->ensureUnlocked(
@@ -516,6 +590,7 @@ QCoro::Task<QList<EncryptedRepo::RecordPtr>> EncryptedRepo::listTrash()
 
 QCoro::Task<int> EncryptedRepo::pruneOrphanedRecords()
 {
+    requireNotLocked();
     return vault_hygiene::pruneOrphanedRecords(_ctx.get(), _index.get());
 }
 
@@ -534,16 +609,19 @@ QCoro::Task<nlohmann::ordered_json> EncryptedRepo::filterDecryptableItems(Secret
 
 QCoro::Task<nlohmann::ordered_json> EncryptedRepo::filterOwnVaultItems(nlohmann::ordered_json items)
 {
+    requireNotLocked();
     return vault_hygiene::filterOwnVaultItems(_ctx.get(), std::move(items));
 }
 
 QCoro::Task<EncryptedRepo::ForeignIndexDiagnosis> EncryptedRepo::diagnoseForeignIndexEntries()
 {
+    requireNotLocked();
     return vault_hygiene::diagnoseForeignIndexEntries(_ctx.get());
 }
 
 QCoro::Task<int> EncryptedRepo::purgeForeignIndexEntries()
 {
+    requireNotLocked();
     return vault_hygiene::purgeForeignIndexEntries(_ctx.get(), _index.get());
 }
 

@@ -76,6 +76,14 @@ public:
     QString rootPath() const;
     const SecretKey& masterKey() const;
     bool isUnlocked() const;
+    // Locks in place (auto-lock): every key is dropped and cleansed and the index leaves
+    // memory; until unlock() proves a password on the index, every vault access fails
+    // with VaultError (state, code "vault_locked") and nothing asks for the password.
+    // False (and nothing done) while a key change runs.
+    bool lock();
+    bool isLocked() const;
+    // Re-derives the key from the password; false for a wrong one (the vault stays locked).
+    QCoro::Task<bool> unlock(QString password);
     // Read by the unlock dialog while the prompt runs.
     std::optional<QString> passwordHint() const;
     std::optional<nlohmann::ordered_json> recoveryBlock() const;
@@ -244,6 +252,8 @@ public:
     QCoro::Task<QList<RecordPtr>> listTrash();
 
 private:
+    void requireNotLocked() const;
+
     std::unique_ptr<VaultContext> _ctx;
     std::unique_ptr<VaultBlobs> _blobs;
     std::unique_ptr<VaultIndexStore> _index;

@@ -58,6 +58,12 @@ inline VaultError lockedForChange()
                       QStringLiteral("仓库未解锁：禁止修改操作"), QStringLiteral("locked"));
 }
 
+inline VaultError lockedError()
+{
+    return stateError(QStringLiteral("The vault is locked. Unlock it to continue."),
+                      QStringLiteral("笔记库已锁定，请先解锁。"), QStringLiteral("vault_locked"));
+}
+
 inline VaultError missingMkWrapForSave()
 {
     return stateError(QStringLiteral("Record missing MK wrap, cannot save"), QStringLiteral("记录缺少 MK 包裹，无法保存"),

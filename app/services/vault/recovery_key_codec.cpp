@@ -72,7 +72,7 @@ std::optional<QByteArray> base58Decode(const QString& text)
 
 QByteArray RecoveryKey::generate()
 {
-    return VaultCrypto::randBytes(32);
+    return VaultCrypto::randBytes(kPayloadSize);
 }
 
 QString RecoveryKey::encode(const QByteArray& payload)
@@ -98,6 +98,9 @@ std::optional<QByteArray> RecoveryKey::decode(const QString& text)
         return std::nullopt;
     const QByteArray payload = raw->left(raw->size() - 4);
     if (checksumOf(payload) != raw->right(4))
+        return std::nullopt;
+    // Every key this program makes holds 32 bytes; anything else is not a vault key.
+    if (payload.size() != kPayloadSize)
         return std::nullopt;
     return payload;
 }

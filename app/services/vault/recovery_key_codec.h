@@ -11,9 +11,10 @@ namespace zn {
 // groups of five joined by "-". The key itself is never stored. Stateless.
 class RecoveryKey {
 public:
+    static constexpr qsizetype kPayloadSize = 32;
     static QByteArray generate();                                 // 32 fresh random bytes
     static QString encode(const QByteArray& payload);
-    // Ignores "-" and white space; none for any text that is not a valid key.
+    // Ignores "-" and white space; none for any text that is not a valid 32-byte key.
     static std::optional<QByteArray> decode(const QString& text);
     static bool isValid(const QString& text) { return decode(text).has_value(); }
 };

@@ -55,6 +55,8 @@ struct VaultContext {
     SecretKey mk;
     SecretKey vaultDek;
     bool rotationInProgress = false;
+    // Locked in place (auto-lock): no key is held and nothing may ask for the password.
+    bool locked = false;
 
     // The index in memory, and the ids inserted since the last index save.
     QList<RecordPtr> records;

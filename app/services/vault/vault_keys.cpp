@@ -325,6 +325,8 @@ bool VaultKeys::isBrandNewVault() const
 
 QCoro::Task<void> VaultKeys::ensureUnlocked(QString prompt)
 {
+    if (_ctx->locked)
+        throw lockedError();
     if (!_ctx->mk.isNull())
         co_return;
     auto unlock = tryUnlockOnce(prompt);
@@ -335,10 +337,53 @@ QCoro::Task<void> VaultKeys::ensureUnlocked(QString prompt)
 
 QCoro::Task<bool> VaultKeys::tryUnlockOnce(QString prompt)
 {
+    if (_ctx->locked)
+        throw lockedError();
     auto ask = _ctx->askPassword(prompt);
-    const std::optional<QString> password = co_await ask;
-    if (!password || password->isEmpty())
+    const std::optional<QString> askedPassword = co_await ask;
+    if (!askedPassword || askedPassword->isEmpty())
         co_return false;
+    auto attempt = tryPassword(*askedPassword);
+    co_return co_await attempt;
+}
+
+void VaultKeys::lock()
+{
+    // Dropping the last holder of a key cleanses its bytes; copies a running task still
+    // holds are cleansed when that task ends.
+    _ctx->locked = true;
+    _ctx->mk = SecretKey();
+    _ctx->vaultDek = SecretKey();
+    _ctx->records.clear();
+    _ctx->pendingInsertIds.clear();
+}
+
+QCoro::Task<bool> VaultKeys::unlockLocked(QString password)
+{
+    if (!_ctx->locked)
+        co_return !_ctx->mk.isNull();
+    // Only the index proves a password here: a locked vault never takes a new one.
+    if (password.isEmpty() || !QFileInfo::exists(_ctx->indexEnc))
+        co_return false;
+    const std::shared_ptr<bool> alive = _ctx->alive;
+    auto attempt = tryPassword(password);
+    const bool ok = co_await attempt;
+    if (!*alive)
+        co_return false;
+    if (!ok) {
+        _ctx->mk = SecretKey();
+        _ctx->records.clear();
+        co_return false;
+    }
+    co_await initOrUnwrapVaultDek();
+    if (*alive)
+        _ctx->locked = false;
+    co_return *alive;
+}
+
+QCoro::Task<bool> VaultKeys::tryPassword(QString passwordText)
+{
+    const std::optional<QString> password = passwordText;
     checkIterationBounds();
 
     if (!QFileInfo::exists(_ctx->indexEnc)) {

@@ -42,6 +42,11 @@ public:
     QCoro::Task<void> unlockAtOpen();
     // Asks for the password once when locked; VaultError "password_incorrect" otherwise.
     QCoro::Task<void> ensureUnlocked(QString prompt);
+    // Locking in place: every key is dropped (and so cleansed) and the index leaves
+    // memory; until unlockLocked proves a password on the index, every access fails
+    // with lockedError() instead of asking for the password.
+    void lock();
+    QCoro::Task<bool> unlockLocked(QString password);
     // Seals the key file into the keyguard when it changed since the last seal.
     QCoro::Task<void> sealKeyFileIfChanged();
     // Replaces the index with the newest snapshot that opens under the master key (asking
@@ -83,6 +88,7 @@ private:
     void checkIterationBounds() const;
     bool isBrandNewVault() const;
     QCoro::Task<bool> tryUnlockOnce(QString prompt);
+    QCoro::Task<bool> tryPassword(QString passwordText);
     QCoro::Task<bool> proveKeyAndLoad(SecretKey key);
     bool verifyMkAgainstOldIndex(const SecretKey& key);
     QCoro::Task<void> initOrUnwrapVaultDek();

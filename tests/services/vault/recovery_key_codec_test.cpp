@@ -30,7 +30,16 @@ TEST(RecoveryKey, KnownEncodingAndLeadingZeroBytes)
     // Base58Check text, each leading zero byte written as "1".
     const QByteArray payload(21, '\0');
     EXPECT_EQ(RecoveryKey::encode(payload), QStringLiteral("11111-11111-11111-11111-14oLv-T2"));
-    EXPECT_EQ(RecoveryKey::decode(QStringLiteral("1111111111111111111114oLvT2")), payload);
+    // A well-formed text of any other length than a vault key's 32 bytes is no key.
+    EXPECT_FALSE(RecoveryKey::decode(QStringLiteral("1111111111111111111114oLvT2")).has_value());
+    EXPECT_FALSE(RecoveryKey::decode(RecoveryKey::encode(QByteArray(31, '\x07'))).has_value());
+    EXPECT_FALSE(RecoveryKey::decode(RecoveryKey::encode(QByteArray(33, '\x07'))).has_value());
+
+    QByteArray leadingZero(32, '\x42');
+    leadingZero[0] = '\0';
+    const QString text = RecoveryKey::encode(leadingZero);
+    EXPECT_TRUE(text.startsWith(QLatin1Char('1')));
+    EXPECT_EQ(RecoveryKey::decode(text), leadingZero);
 }
 
 TEST(RecoveryKey, RejectsWhatIsNotAKey)
