@@ -76,11 +76,11 @@ bool matchesKeyword(const QString& lowerHaystack, const QString& noteId, const Q
     return lowerHaystack.contains(keyword) || hits.contains(noteId);
 }
 
-double searchScore(const NoteEntry& e, const QString& lowerTitle, const QString& lowerTags, const QString& keyword,
+double searchScore(const NoteEntry& e, const QString& noteId, const QString& lowerTitle, const QString& lowerTags, const QString& keyword,
                    const QHash<QString, SearchResult>& hits, const SearchWeights& w)
 {
     double score = w.title * countOccurrences(lowerTitle, keyword) + w.tag * countOccurrences(lowerTags, keyword);
-    auto hit = hits.constFind(e.id());
+    auto hit = hits.constFind(noteId);
     if (hit != hits.constEnd() && hit->contentMatch)
         score += w.body;
     // A list entry's body is a placeholder until the note is opened: it is not the note's text.

@@ -60,7 +60,7 @@ int countOccurrences(const QString& lowerText, const QString& keyword);
 // lower-cased. Masked bodies (every list entry until opened) never match.
 bool matchesKeyword(const QString& lowerHaystack, const QString& noteId, const QString& keyword,
                     const QHash<QString, SearchResult>& hits);
-double searchScore(const NoteEntry& e, const QString& lowerTitle, const QString& lowerTags, const QString& keyword,
+double searchScore(const NoteEntry& e, const QString& noteId, const QString& lowerTitle, const QString& lowerTags, const QString& keyword,
                    const QHash<QString, SearchResult>& hits, const SearchWeights& weights);
 bool passesBase(const NoteEntry& e, const LibraryFilters& f);  // pinned-only, time range, locked
 bool passesChain(const NoteEntry& e, const LibraryFilters& f, qint64 nowMs); // hidden, focus, kind, task, tags

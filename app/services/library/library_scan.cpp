@@ -60,18 +60,31 @@ std::vector<NoteEntry> libraryEntriesFromRecords(const QList<std::shared_ptr<Ind
 void sortLibraryNotes(std::vector<NoteEntry>& notes, const PinOrder& pinOrder)
 {
     static constexpr int kUnknownPin = 0x100000;
-    std::stable_sort(notes.begin(), notes.end(), [&pinOrder](const NoteEntry& a, const NoteEntry& b) {
-        if (a.meta.pinned != b.meta.pinned)
-            return a.meta.pinned;
-        if (a.meta.pinned) {
-            const int pa = pinOrder.value(a.filePath, kUnknownPin);
-            const int pb = pinOrder.value(b.filePath, kUnknownPin);
-            if (pa != pb)
-                return pa < pb;
-            return false;
-        }
-        return noteUpdatedMs(a) > noteUpdatedMs(b);
+    struct Key {
+        bool pinned;
+        int pin;
+        qint64 updated;
+        int index;
+    };
+    // Entries are heavy to copy: sort small keys, then place each entry once.
+    std::vector<Key> keys;
+    keys.reserve(notes.size());
+    for (int i = 0; i < int(notes.size()); ++i) {
+        const NoteEntry& e = notes[size_t(i)];
+        keys.push_back({e.meta.pinned, e.meta.pinned ? pinOrder.value(e.filePath, kUnknownPin) : 0, noteUpdatedMs(e), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.pinned != b.pinned)
+            return a.pinned;
+        if (a.pinned)
+            return a.pin < b.pin;
+        return a.updated > b.updated;
     });
+    std::vector<NoteEntry> sorted;
+    sorted.reserve(notes.size());
+    for (const Key& k : keys)
+        sorted.push_back(notes[size_t(k.index)]);
+    notes.swap(sorted);
 }
 
 QCoro::Task<std::vector<NoteEntry>> scanVault(EncryptedRepo* repo, PinOrder pinOrder, bool syncActive)

@@ -86,8 +86,9 @@ void NoteListModel::rebuildCaches()
         c.lowerTitle = e.meta.title.toLower();
         c.lowerTags = libraryTagNames(e.meta.tags).join(QLatin1Char(',')).toLower();
         c.haystack = c.lowerTitle + QLatin1Char(' ') + c.lowerTags;
+        c.id = e.id();
+        const QString id = c.id;
         _cache.push_back(std::move(c));
-        const QString id = e.id();
         if (!_byId.contains(id))
             _byId.insert(id, i);
     }
@@ -121,7 +122,7 @@ std::vector<int> NoteListModel::filteredIndices(qint64 now)
     std::vector<int> out;
     _keywordHitIds.clear();
     auto matches = [this](int i) {
-        return library_rules::matchesKeyword(_cache[size_t(i)].haystack, _notes[size_t(i)].id(), _keyword, _hits);
+        return library_rules::matchesKeyword(_cache[size_t(i)].haystack, _cache[size_t(i)].id, _keyword, _hits);
     };
     if (semanticActive()) {
         // Keyword hits in list order, then semantic hits in score order; the base filters
@@ -129,7 +130,7 @@ std::vector<int> NoteListModel::filteredIndices(qint64 now)
         QSet<QString> seen;
         if (!_keyword.isEmpty()) {
             for (int i = 0; i < int(_notes.size()); ++i) {
-                const QString id = _notes[size_t(i)].id();
+                const QString& id = _cache[size_t(i)].id;
                 if (!seen.contains(id) && matches(i)) {
                     seen.insert(id);
                     _keywordHitIds.insert(id);
@@ -166,7 +167,7 @@ void NoteListModel::recompute()
         for (int i : _rows) {
             const Cache& c = _cache[size_t(i)];
             _scores[size_t(i)] =
-                library_rules::searchScore(_notes[size_t(i)], c.lowerTitle, c.lowerTags, _keyword, _hits, _weights);
+                library_rules::searchScore(_notes[size_t(i)], c.id, c.lowerTitle, c.lowerTags, _keyword, _hits, _weights);
         }
     }
     if (_sortBy == NoteSortBy::fileSize)
@@ -240,12 +241,14 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(_rows.size()))
         return {};
-    const NoteEntry& e = noteAtRow(index.row());
+    const int at = _rows[size_t(index.row())];
+    const NoteEntry& e = _notes[size_t(at)];
+    const QString& id = _cache[size_t(at)].id;
     switch (role) {
     case Qt::DisplayRole:
         return e.meta.title.isEmpty() ? QStringLiteral("Untitled") : e.meta.title;
     case IdRole:
-        return e.id();
+        return id;
     case PathRole:
         return e.filePath;
     case UpdatedMsRole:
@@ -259,7 +262,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const
     case TagsRole:
         return libraryTagNames(e.meta.tags);
     case SnippetRole: {
-        auto s = snippetOf(e.id());
+        auto s = snippetOf(id);
         return s ? QVariant(*s) : QVariant();
     }
     case LockedRole:
@@ -267,7 +270,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const
     case HiddenRole:
         return e.meta.hidden;
     case KeywordHitRole:
-        return _keywordHitIds.contains(e.id());
+        return _keywordHitIds.contains(id);
     default:
         return {};
     }
@@ -276,7 +279,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const
 int NoteListModel::rowOfId(const QString& id) const
 {
     for (int r = 0; r < int(_rows.size()); ++r)
-        if (noteAtRow(r).id() == id)
+        if (_cache[size_t(_rows[size_t(r)])].id == id)
             return r;
     return -1;
 }
@@ -285,8 +288,8 @@ QStringList NoteListModel::displayedIds() const
 {
     QStringList out;
     out.reserve(qsizetype(_rows.size()));
-    for (int r = 0; r < int(_rows.size()); ++r)
-        out.append(noteAtRow(r).id());
+    for (int row : _rows)
+        out.append(_cache[size_t(row)].id);
     return out;
 }
 

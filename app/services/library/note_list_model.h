@@ -79,6 +79,7 @@ Q_SIGNALS:
 
 private:
     struct Cache {
+        QString id;
         QString lowerTitle;
         QString lowerTags;
         QString haystack;
