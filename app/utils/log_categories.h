@@ -11,3 +11,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcImport)   // zn.import: note packages
 Q_DECLARE_LOGGING_CATEGORY(lcNotes)    // zn.notes: note service, drafts, history
 Q_DECLARE_LOGGING_CATEGORY(lcEditor)   // zn.editor: block editor model, view and codec
 Q_DECLARE_LOGGING_CATEGORY(lcSync)     // zn.sync
+Q_DECLARE_LOGGING_CATEGORY(lcLibrary)  // zn.library: note list, derived index, search
