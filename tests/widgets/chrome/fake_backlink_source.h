@@ -1,0 +1,41 @@
+#pragma once
+#include "core/outline/backlink_source.h"
+
+#include <QHash>
+
+namespace zn::test {
+
+// An in-memory link index: references added by hand, changed() on every edit.
+class FakeBacklinkSource : public BacklinkSource {
+public:
+    bool initialized = true;
+    QList<BacklinkIndexEntry> refs;
+    QHash<QString, QStringList> byTitle;
+
+    void link(const QString& from, const QString& to, std::optional<QString> block = std::nullopt,
+              const QString& context = {})
+    {
+        refs << BacklinkIndexEntry{from, to, std::move(block), context};
+        Q_EMIT changed();
+    }
+    bool isInitialized() const override { return initialized; }
+    QList<BacklinkIndexEntry> backlinksTo(const QString& noteId) const override
+    {
+        QList<BacklinkIndexEntry> out;
+        for (const auto& r : refs)
+            if (r.targetNoteId == noteId)
+                out << r;
+        return out;
+    }
+    QList<BacklinkIndexEntry> outgoingLinksFrom(const QString& noteId) const override
+    {
+        QList<BacklinkIndexEntry> out;
+        for (const auto& r : refs)
+            if (r.noteId == noteId)
+                out << r;
+        return out;
+    }
+    QStringList backlinksForTitle(const QString& title) const override { return byTitle.value(title); }
+};
+
+} // namespace zn::test
