@@ -456,3 +456,19 @@ TEST(MasterPasswordDialogTest, TypedLettersDriveTheCapsLockWarning)
     EXPECT_FALSE(d.capsLockLabel()->isVisible()) << "the key is counted once, though it travels to the parents";
     EXPECT_EQ(d.passwordField()->text(), QStringLiteral("A")) << "the tracker takes no key away";
 }
+
+TEST(MasterPasswordDialogTest, NotePaperColoursOnlyNoteDialogs)
+{
+    MasterPasswordDialogOptions o;
+    o.paperColorHex = QStringLiteral("#F4E1A1");
+    auto cornerOf = [](MasterPasswordDialog& d) {
+        d.resize(480, 560);
+        d.show();
+        ui::settle(20);
+        return QColor(d.grab().toImage().pixel(3, 3));
+    };
+    MasterPasswordDialog note(Mode::unlockNote, o);
+    EXPECT_EQ(cornerOf(note), QColor(0xF4, 0xE1, 0xA1));
+    MasterPasswordDialog vault(Mode::unlock, o);
+    EXPECT_NE(cornerOf(vault), QColor(0xF4, 0xE1, 0xA1));
+}
