@@ -122,6 +122,19 @@ void paintIcon(QPainter& p, const QString& name, const QColor& c, double s)
     }
 }
 
+// The small progress ring of the confirm button, turned by `angle` degrees.
+QIcon ring(quint32 colour, int angle, int size = 16)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(colour), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(2, 2, size - 4, size - 4), -angle * 16, 270 * 16);
+    return QIcon(pixmap);
+}
+
 QIcon glyph(const QString& name, quint32 colour, int size = 18)
 {
     QPixmap pixmap(size * 2, size * 2);
@@ -712,6 +725,14 @@ void MasterPasswordDialog::build()
     _submit->setAutoDefault(false);
     _submit->setMinimumHeight(38);
     _submit->setIcon(glyph(icon, L.onAccent));
+    setProperty("iconName", icon);
+    _spin = new QVariantAnimation(this);
+    _spin->setDuration(900);
+    _spin->setStartValue(0);
+    _spin->setEndValue(360);
+    _spin->setLoopCount(-1);
+    connect(_spin, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { _submit->setIcon(ring(_look->onAccent, v.toInt())); });
     connect(_submit, &QPushButton::clicked, this, &MasterPasswordDialog::submit);
     buttons->addWidget(_submit);
     outer->addLayout(buttons);
@@ -867,6 +888,7 @@ void MasterPasswordDialog::finish(MasterPasswordResult result)
     _result = std::move(result);
     _ticker->stop();
     _shake->stop();
+    _spin->stop();
     qApp->removeEventFilter(this);
     done(_result.password ? QDialog::Accepted : QDialog::Rejected);
 }
@@ -1032,6 +1054,12 @@ void MasterPasswordDialog::refresh()
     _back->setEnabled(!_verifying);
     _submit->setEnabled(!_verifying && _cooldown < 1);
     _submit->setStyleSheet(L.submitSheet(_verifying));
+    if (_verifying && _spin->state() != QAbstractAnimation::Running) {
+        _spin->start();
+    } else if (!_verifying && _spin->state() == QAbstractAnimation::Running) {
+        _spin->stop();
+        _submit->setIcon(glyph(property("iconName").toString(), L.onAccent));
+    }
     if (_verifying) {
         _submit->setText(tr2("Verifying...", "验证中..."));
     } else if (_cooldown > 0) {

@@ -78,6 +78,15 @@ TEST(MasterPasswordSnapshot, DISABLED_CreateAndUnlockLightAndDark)
         fresh.vaultName = QStringLiteral("Work Journal");
         MasterPasswordDialog plain(MasterPasswordMode::unlock, fresh);
         snap(plain, QStringLiteral("unlock-fresh-") + theme);
+
+        MasterPasswordDialogOptions paper;
+        paper.paperColorHex = dark ? QStringLiteral("#2B2A33") : QStringLiteral("#F4E1A1");
+        MasterPasswordDialog lockNote(MasterPasswordMode::setNotePassword, paper);
+        ui::keyClicks(lockNote.passwordField(), QStringLiteral("abc"));
+        snap(lockNote, QStringLiteral("lock-note-paper-") + theme);
+
+        MasterPasswordDialog unlockNote(MasterPasswordMode::unlockNote, {});
+        snap(unlockNote, QStringLiteral("unlock-note-") + theme);
     }
     QApplication::setPalette(saved);
 }
