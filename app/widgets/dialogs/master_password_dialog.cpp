@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -59,18 +60,89 @@ double shakeOffset(double t)
     return 0;
 }
 
-QIcon glyph(const QString& text, quint32 colour, int size = 18)
+// Draws one of the dialog's icons by name ("lock", "unlock", "document", "eye", "bulb",
+// "key", "error"), or else the text as a glyph of the interface font: emoji fonts are
+// often missing on desktops.
+void paintIcon(QPainter& p, const QString& name, const QColor& c, double s)
+{
+    QPen pen(c, std::max(1.4, s / 11.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const double u = s / 24.0; // drawn on a 24-unit grid
+    auto r = [u](double x, double y, double w, double h) { return QRectF(x * u, y * u, w * u, h * u); };
+    if (name == QLatin1String("lock") || name == QLatin1String("unlock")) {
+        p.drawRoundedRect(r(5, 11, 14, 10), 2 * u, 2 * u);
+        QPainterPath shackle;
+        shackle.moveTo(8 * u, 11 * u);
+        shackle.lineTo(8 * u, 7.5 * u);
+        shackle.arcTo(r(8, 3.5, 8, 8), 180, -180);
+        if (name == QLatin1String("lock"))
+            shackle.lineTo(16 * u, 11 * u);
+        p.drawPath(shackle);
+        p.drawPoint(QPointF(12 * u, 16 * u));
+    } else if (name == QLatin1String("document")) {
+        QPainterPath page;
+        page.moveTo(6 * u, 3 * u);
+        page.lineTo(14 * u, 3 * u);
+        page.lineTo(18 * u, 7 * u);
+        page.lineTo(18 * u, 21 * u);
+        page.lineTo(6 * u, 21 * u);
+        page.closeSubpath();
+        p.drawPath(page);
+        p.drawLine(QPointF(9 * u, 12 * u), QPointF(15 * u, 12 * u));
+        p.drawLine(QPointF(9 * u, 16 * u), QPointF(15 * u, 16 * u));
+    } else if (name == QLatin1String("eye")) {
+        QPainterPath eye;
+        eye.moveTo(2 * u, 12 * u);
+        eye.quadTo(12 * u, 2 * u, 22 * u, 12 * u);
+        eye.quadTo(12 * u, 22 * u, 2 * u, 12 * u);
+        p.drawPath(eye);
+        p.drawEllipse(QPointF(12 * u, 12 * u), 3 * u, 3 * u);
+    } else if (name == QLatin1String("bulb")) {
+        p.drawArc(r(6, 2, 12, 12), -30 * 16, 240 * 16);
+        p.drawLine(QPointF(7.2 * u, 11 * u), QPointF(9 * u, 16 * u));
+        p.drawLine(QPointF(16.8 * u, 11 * u), QPointF(15 * u, 16 * u));
+        p.drawLine(QPointF(9 * u, 16 * u), QPointF(15 * u, 16 * u));
+        p.drawLine(QPointF(9.5 * u, 19 * u), QPointF(14.5 * u, 19 * u));
+        p.drawLine(QPointF(10.5 * u, 22 * u), QPointF(13.5 * u, 22 * u));
+    } else if (name == QLatin1String("key")) {
+        p.drawEllipse(QPointF(7.5 * u, 12 * u), 4.5 * u, 4.5 * u);
+        p.drawLine(QPointF(12 * u, 12 * u), QPointF(22 * u, 12 * u));
+        p.drawLine(QPointF(19 * u, 12 * u), QPointF(19 * u, 16 * u));
+        p.drawLine(QPointF(16 * u, 12 * u), QPointF(16 * u, 15 * u));
+    } else if (name == QLatin1String("error")) {
+        p.drawEllipse(QPointF(12 * u, 12 * u), 9.5 * u, 9.5 * u);
+        p.drawLine(QPointF(12 * u, 7 * u), QPointF(12 * u, 13.5 * u));
+        p.drawPoint(QPointF(12 * u, 17 * u));
+    } else {
+        QFont f = p.font();
+        f.setPixelSize(int(s * 0.8));
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, name);
+    }
+}
+
+// The small progress ring of the confirm button, turned by `angle` degrees.
+QIcon ring(quint32 colour, int angle, int size = 16)
 {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = p.font();
-    f.setPixelSize(int(size * 0.8));
-    p.setFont(f);
-    p.setPen(QColor::fromRgba(colour));
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, text);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(colour), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(2, 2, size - 4, size - 4), -angle * 16, 270 * 16);
+    return QIcon(pixmap);
+}
+
+QIcon glyph(const QString& name, quint32 colour, int size = 18)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    paintIcon(p, name, QColor::fromRgba(colour), size);
     return QIcon(pixmap);
 }
 
@@ -287,7 +359,7 @@ void MasterPasswordDialog::build()
         subtitle = tr2("Used to encrypt this vault. Cannot be recovered if forgotten.", "用于加密此库，忘记无法恢复。");
         label = tr2("Vault Password", "库密码");
         confirmText = tr2("Create Vault", "确认并创建库");
-        icon = QStringLiteral("🔒");
+        icon = QStringLiteral("lock");
         break;
     case MasterPasswordMode::unlock:
         title = tr2("Unlock Vault", "解锁笔记库");
@@ -295,7 +367,7 @@ void MasterPasswordDialog::build()
             subtitle = QStringLiteral("「") + *_options.vaultName + QStringLiteral("」");
         label = tr2("Vault Password", "库密码");
         confirmText = tr2("Unlock", "解锁");
-        icon = QStringLiteral("🔓");
+        icon = QStringLiteral("unlock");
         break;
     case MasterPasswordMode::setNotePassword:
         title = tr2("Lock Note", "锁定笔记");
@@ -304,28 +376,28 @@ void MasterPasswordDialog::build()
                        "一道快速访问锁，在库已解锁时隐藏此笔记；对已掌握库密码的人不提供额外保护。");
         label = tr2("Note Password", "笔记密码");
         confirmText = tr2("Confirm", "确认设置");
-        icon = QStringLiteral("🔒");
+        icon = QStringLiteral("lock");
         break;
     case MasterPasswordMode::unlockNote:
         title = tr2("Unlock Note", "解锁笔记");
         subtitle = tr2("This note is locked.", "此笔记已锁定。");
         label = tr2("Note Password", "笔记密码");
         confirmText = tr2("Unlock", "解锁");
-        icon = QStringLiteral("📄");
+        icon = QStringLiteral("document");
         break;
     case MasterPasswordMode::enterOldMaster:
         title = tr2("Verify Current Vault Password", "验证当前库密码");
         subtitle = tr2("Please enter your current vault password.", "请输入当前的库密码。");
         label = tr2("Vault Password", "库密码");
         confirmText = tr2("Verify", "验证");
-        icon = QStringLiteral("🔓");
+        icon = QStringLiteral("unlock");
         break;
     case MasterPasswordMode::setNewMaster:
         title = tr2("Set New Vault Password", "设置新库密码");
         subtitle = tr2("The new password will be used to encrypt this vault.", "新密码将用于加密此库。");
         label = tr2("Vault Password", "库密码");
         confirmText = tr2("Confirm Change", "确认修改");
-        icon = QStringLiteral("🔒");
+        icon = QStringLiteral("lock");
         break;
     }
     setWindowTitle(title);
@@ -412,7 +484,7 @@ void MasterPasswordDialog::build()
         field->setAccessibleName(placeholder);
         field->setMinimumHeight(42);
         field->setStyleSheet(L.fieldSheet());
-        auto* eye = field->addAction(glyph(QStringLiteral("👁"), L.muted), QLineEdit::TrailingPosition);
+        auto* eye = field->addAction(glyph(QStringLiteral("eye"), L.muted), QLineEdit::TrailingPosition);
         eye->setObjectName(QStringLiteral("toggleVisibility"));
         eye->setToolTip(tr2("Show password", "显示密码"));
         connect(eye, &QAction::triggered, field, [field, eye] {
@@ -428,6 +500,7 @@ void MasterPasswordDialog::build()
         return field;
     };
     auto* fieldLabel = wrapLabel(label, L.muted, form, -0.5);
+    fieldLabel->setContentsMargins(10, 0, 10, 0);
     col->addWidget(fieldLabel);
     _passwordHolder = new QWidget(form);
     auto* holderRow = new QHBoxLayout(_passwordHolder);
@@ -473,7 +546,9 @@ void MasterPasswordDialog::build()
     // 6. Confirmation, match, hint.
     if (confirmModes) {
         const QString confirmLabel = tr2("Confirm Password", "确认密码");
-        col->addWidget(wrapLabel(confirmLabel, L.muted, form, -0.5));
+        auto* confirmCaption = wrapLabel(confirmLabel, L.muted, form, -0.5);
+        confirmCaption->setContentsMargins(10, 0, 10, 0);
+        col->addWidget(confirmCaption);
         auto* confirmHolder = new QWidget(form);
         auto* confirmRow = new QHBoxLayout(confirmHolder);
         confirmRow->setContentsMargins(10, 0, 10, 0);
@@ -489,7 +564,9 @@ void MasterPasswordDialog::build()
         col->addWidget(_match);
 
         const QString hintLabel = tr2("Password hint (optional)", "密码提示（可选）");
-        col->addWidget(wrapLabel(hintLabel, L.muted, form, -0.5));
+        auto* hintCaption = wrapLabel(hintLabel, L.muted, form, -0.5);
+        hintCaption->setContentsMargins(10, 0, 10, 0);
+        col->addWidget(hintCaption);
         auto* hintHolder = new QWidget(form);
         auto* hintRow = new QHBoxLayout(hintHolder);
         hintRow->setContentsMargins(10, 0, 10, 0);
@@ -500,7 +577,7 @@ void MasterPasswordDialog::build()
         _hint->setMaxLength(200);
         _hint->setMinimumHeight(42);
         _hint->setStyleSheet(L.fieldSheet());
-        _hint->addAction(glyph(QStringLiteral("💡"), L.muted), QLineEdit::LeadingPosition);
+        _hint->addAction(glyph(QStringLiteral("bulb"), L.muted), QLineEdit::LeadingPosition);
         hintRow->addWidget(_hint);
         col->addWidget(hintHolder);
         connect(_hint, &QLineEdit::textEdited, this, [this] {
@@ -527,7 +604,7 @@ void MasterPasswordDialog::build()
     }
 
     // 7. Error.
-    QFrame* err = box(QStringLiteral("errorBox"), QStringLiteral("⛔"), L.error, KXwithOpacity(L.error, 0.08),
+    QFrame* err = box(QStringLiteral("errorBox"), QStringLiteral("error"), L.error, KXwithOpacity(L.error, 0.08),
                       KXwithOpacity(L.error, 0.3), form);
     _errorText = wrapLabel(QString(), L.error, err);
     _errorText->setObjectName(QStringLiteral("error"));
@@ -550,7 +627,7 @@ void MasterPasswordDialog::build()
 
         // 9. The stored hint, on request.
         if (_options.passwordHint && !_options.passwordHint->isEmpty()) {
-            _showHint = new QPushButton(QStringLiteral("💡 ") + tr2("View password hint", "查看密码提示"), form);
+            _showHint = new QPushButton(glyph(QStringLiteral("bulb"), KXreadableTint(L.accent, L.panel, 4.5, true)), tr2("View password hint", "查看密码提示"), form);
             _showHint->setObjectName(QStringLiteral("viewHint"));
             _showHint->setStyleSheet(L.textButtonSheet());
             _showHint->setCursor(Qt::PointingHandCursor);
@@ -560,7 +637,7 @@ void MasterPasswordDialog::build()
                 refresh();
             });
             col->addWidget(_showHint, 0, Qt::AlignLeft);
-            QFrame* revealed = box(QStringLiteral("revealedHint"), QStringLiteral("🔒"), L.muted,
+            QFrame* revealed = box(QStringLiteral("revealedHint"), QStringLiteral("lock"), L.muted,
                                    KXwithOpacity(L.text, 0.05), KXwithOpacity(L.text, 0.12), form);
             auto* heading = wrapLabel(tr2("Password Hint", "密码提示"), L.text, revealed);
             QFont hf = heading->font();
@@ -606,7 +683,7 @@ void MasterPasswordDialog::build()
 
     // 11. Tip.
     if (confirmModes) {
-        QFrame* tip = box(QStringLiteral("tip"), QStringLiteral("💡"), L.muted, KXwithOpacity(L.accent, 0.06),
+        QFrame* tip = box(QStringLiteral("tip"), QStringLiteral("bulb"), L.muted, KXwithOpacity(L.accent, 0.06),
                           KXwithOpacity(L.accent, 0.15), form);
         boxText(tip)->addWidget(wrapLabel(
             _mode == MasterPasswordMode::setNotePassword
@@ -618,7 +695,7 @@ void MasterPasswordDialog::build()
 
     // 12. Recovery key.
     if (_mode == MasterPasswordMode::unlock && _options.hasRecoveryKey && _options.onUseRecoveryKey) {
-        _recovery = new QPushButton(QStringLiteral("🔑 ") + tr2("Enter Recovery Key", "输入恢复密钥"), form);
+        _recovery = new QPushButton(glyph(QStringLiteral("key"), KXreadableTint(L.accent, L.panel, 4.5, true)), tr2("Enter Recovery Key", "输入恢复密钥"), form);
         _recovery->setObjectName(QStringLiteral("recoveryKey"));
         _recovery->setStyleSheet(L.textButtonSheet());
         _recovery->setCursor(Qt::PointingHandCursor);
@@ -648,13 +725,20 @@ void MasterPasswordDialog::build()
     _submit->setAutoDefault(false);
     _submit->setMinimumHeight(38);
     _submit->setIcon(glyph(icon, L.onAccent));
+    setProperty("iconName", icon);
+    _spin = new QVariantAnimation(this);
+    _spin->setDuration(900);
+    _spin->setStartValue(0);
+    _spin->setEndValue(360);
+    _spin->setLoopCount(-1);
+    connect(_spin, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { _submit->setIcon(ring(_look->onAccent, v.toInt())); });
     connect(_submit, &QPushButton::clicked, this, &MasterPasswordDialog::submit);
     buttons->addWidget(_submit);
     outer->addLayout(buttons);
 
     if (_hint && _options.existingHint && !_options.existingHint->isEmpty())
         _hint->setText(*_options.existingHint);
-    updateFormHeight();
 }
 
 void MasterPasswordDialog::updateFormHeight()
@@ -804,6 +888,7 @@ void MasterPasswordDialog::finish(MasterPasswordResult result)
     _result = std::move(result);
     _ticker->stop();
     _shake->stop();
+    _spin->stop();
     qApp->removeEventFilter(this);
     done(_result.password ? QDialog::Accepted : QDialog::Rejected);
 }
@@ -969,6 +1054,12 @@ void MasterPasswordDialog::refresh()
     _back->setEnabled(!_verifying);
     _submit->setEnabled(!_verifying && _cooldown < 1);
     _submit->setStyleSheet(L.submitSheet(_verifying));
+    if (_verifying && _spin->state() != QAbstractAnimation::Running) {
+        _spin->start();
+    } else if (!_verifying && _spin->state() == QAbstractAnimation::Running) {
+        _spin->stop();
+        _submit->setIcon(glyph(property("iconName").toString(), L.onAccent));
+    }
     if (_verifying) {
         _submit->setText(tr2("Verifying...", "验证中..."));
     } else if (_cooldown > 0) {
@@ -976,6 +1067,7 @@ void MasterPasswordDialog::refresh()
     } else {
         _submit->setText(property("confirmText").toString());
     }
+    updateFormHeight();
 }
 
 QCoro::Task<MasterPasswordResult> showMasterPasswordDialog(QWidget* parent, MasterPasswordMode mode,

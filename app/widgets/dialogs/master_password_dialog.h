@@ -148,6 +148,7 @@ private:
     QPushButton* _submit = nullptr;
     QTimer* _ticker = nullptr;
     QVariantAnimation* _shake = nullptr;
+    QVariantAnimation* _spin = nullptr;
 
     CapsLockTracker _capsTracker;
     std::optional<QString> _error;

@@ -193,23 +193,9 @@ void VaultUnlockCore::showEvent(QShowEvent* event)
 bool VaultUnlockCore::eventFilter(QObject* watched, QEvent* event)
 {
     // Caps Lock cannot be queried here: a typed letter tells it, the key itself flips it.
-    if (watched == _field && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        std::optional<bool> caps = _capsLock;
-        if (key->key() == Qt::Key_CapsLock) {
-            if (caps)
-                caps = !*caps;
-        } else if (key->text().size() == 1 && key->text().at(0).isLetter()
-                   && key->text().at(0).isUpper() != key->text().at(0).isLower()) {
-            const bool upper = key->text().at(0).isUpper();
-            const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
-            caps = upper != shift;
-        }
-        if (caps != _capsLock) {
-            _capsLock = caps;
-            refresh();
-        }
-    }
+    if (watched == _field && event->type() == QEvent::KeyPress
+        && _capsLock.handleKeyEvent(*static_cast<QKeyEvent*>(event)))
+        refresh();
     return false;
 }
 
@@ -304,7 +290,7 @@ void VaultUnlockCore::setError(std::optional<QString> error)
 void VaultUnlockCore::refresh()
 {
     _field->setReadOnly(_validating || _success);
-    _capsLabel->setVisible(_capsLock.value_or(false));
+    _capsLabel->setVisible(_capsLock.warningVisible());
     _errorLabel->setVisible(_error.has_value());
     _errorLabel->setText(_error.value_or(QString()));
     const bool showHint = _failCount >= kHintAfterFailures && _config.passwordHint && !_config.passwordHint->trimmed().isEmpty();

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/unlock_throttle_state.h"
+#include "utils/caps_lock_detector.h"
 
 #include <QColor>
 #include <QPointer>
@@ -91,7 +92,7 @@ private:
     QTimer* _cooldownTimer = nullptr;
     QVariantAnimation* _shake = nullptr;
     std::optional<QString> _error;
-    std::optional<bool> _capsLock; // unknown until a typed letter tells
+    CapsLockTracker _capsLock;
     bool _validating = false;
     bool _success = false;
     bool _focusedOnce = false;

@@ -2,6 +2,7 @@
 
 #include "../vault/test_vault.h"
 #include "../vault/ui_events.h"
+#include "l10n/s.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
 
 #include <stdexcept>
 
@@ -40,6 +44,17 @@ QCoro::Task<std::optional<QString>> alwaysThrow(QString)
 
 QCoro::Task<std::optional<QString>> accept(QString)
 {
+    co_return std::nullopt;
+}
+
+// Accepts after a pause, counting its calls.
+QCoro::Task<std::optional<QString>> slowAccept(int* calls, QString)
+{
+    ++*calls;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(150);
+    co_await timer;
     co_return std::nullopt;
 }
 
@@ -455,4 +470,69 @@ TEST(MasterPasswordDialogTest, TypedLettersDriveTheCapsLockWarning)
     ui::keyClick(d.passwordField(), Qt::Key_CapsLock);
     EXPECT_FALSE(d.capsLockLabel()->isVisible()) << "the key is counted once, though it travels to the parents";
     EXPECT_EQ(d.passwordField()->text(), QStringLiteral("A")) << "the tracker takes no key away";
+}
+
+TEST(MasterPasswordDialogTest, NotePaperColoursOnlyNoteDialogs)
+{
+    MasterPasswordDialogOptions o;
+    o.paperColorHex = QStringLiteral("#F4E1A1");
+    auto cornerOf = [](MasterPasswordDialog& d) {
+        d.resize(480, 560);
+        d.show();
+        ui::settle(20);
+        return QColor(d.grab().toImage().pixel(3, 3));
+    };
+    MasterPasswordDialog note(Mode::unlockNote, o);
+    EXPECT_EQ(cornerOf(note), QColor(0xF4, 0xE1, 0xA1));
+    MasterPasswordDialog vault(Mode::unlock, o);
+    EXPECT_NE(cornerOf(vault), QColor(0xF4, 0xE1, 0xA1));
+}
+
+TEST(MasterPasswordDialogTest, WhileVerifyingOnlyClosingTheWindowEndsIt)
+{
+    int calls = 0;
+    MasterPasswordDialogOptions o;
+    o.onValidate = [&calls](QString pw) { return slowAccept(&calls, pw); };
+    {
+        MasterPasswordDialog d(Mode::create, o);
+        d.show();
+        typeInto(d.passwordField(), QStringLiteral("pw"));
+        typeInto(d.confirmField(), QStringLiteral("pw"));
+        ui::pressEnter(d.confirmField());
+        ASSERT_TRUE(d.isVerifying());
+        EXPECT_EQ(d.submitButton()->text(), QStringLiteral("Verifying..."));
+        EXPECT_TRUE(d.passwordField()->isReadOnly());
+        ui::pressEnter(d.confirmField());
+        ui::click(d.submitButton());
+        ui::keyClick(d.confirmField(), Qt::Key_Escape);
+        ui::click(d.backButton());
+        EXPECT_FALSE(closed(d));
+        ASSERT_TRUE(ui::waitUntil([&] { return closed(d); }));
+        EXPECT_EQ(calls, 1) << "one password, one check";
+        EXPECT_EQ(d.outcome().password, QStringLiteral("pw"));
+    }
+    {
+        MasterPasswordDialog d(Mode::unlock, o);
+        d.show();
+        typeInto(d.passwordField(), QStringLiteral("pw"));
+        ui::pressEnter(d.passwordField());
+        ASSERT_TRUE(d.isVerifying());
+        d.close(); // the window's close button
+        ASSERT_TRUE(closed(d));
+        ui::settle(300);
+        EXPECT_FALSE(d.outcome().password) << "a late answer changes nothing";
+    }
+}
+
+TEST(MasterPasswordDialogTest, SpeaksChineseWhenTheLocaleIsChinese)
+{
+    S::setLanguage(QStringLiteral("zh_CN"));
+    MasterPasswordDialogOptions o;
+    o.initialThrottleState = ThrottleState{5, 5s};
+    MasterPasswordDialog d(Mode::unlock, o);
+    d.setTickIntervalMs(100000);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("解锁笔记库"));
+    EXPECT_EQ(d.submitButton()->text(), QStringLiteral("请等待 5 秒"));
+    EXPECT_EQ(d.backButton()->text(), QStringLiteral("取消"));
+    S::setLanguage(QStringLiteral("en"));
 }
