@@ -2,6 +2,8 @@
 
 #include "config/window_geometry.h"
 #include "main/notes_app.h"
+#include "widgets/chrome/toast/app_toast.h"
+#include "widgets/chrome/toast/toast_host.h"
 #include "widgets/home/home_page.h"
 
 #include <QCloseEvent>
@@ -17,6 +19,14 @@ MainWindow::MainWindow(QWidget* parent)
 {
     setCentralWidget(_notesApp);
     setWindowTitle(QStringLiteral("Zindle Notes"));
+    // Every notice of the window's services shows as this window's toast.
+    ToastHost::attach(this);
+    const auto toast = [this](const QString& message) {
+        if (AppToast* toast = AppToast::of(this))
+            toast->show(message);
+    };
+    connect(_notesApp, &NotesApp::notice, this, toast);
+    connect(_notesApp, &NotesApp::settingsNotice, this, toast);
 }
 
 void MainWindow::prepareGeometry()

@@ -1,14 +1,20 @@
 #include "main/notes_app.h"
 
 #include "l10n/s.h"
+#include "main/home_vault_flow.h"
 #include "main/theme_applier.h"
+#include "services/notes/note_service.h"
+#include "widgets/editor_pane/editor_pane.h"
 #include "widgets/home/home_page.h"
+#include "widgets/library/library_sidebar.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace zn {
@@ -26,26 +32,31 @@ NotesApp::NotesApp(Services services, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _home = new QWidget(this);
-    _home->setObjectName(QStringLiteral("HomeScreen"));
-    _home->setAutoFillBackground(true);
-    auto* homeLayout = new QVBoxLayout(_home);
-    homeLayout->addStretch(2);
-    _title = new QLabel(QStringLiteral("Zindle Notes"), _home);
-    _title->setAlignment(Qt::AlignCenter);
-    QFont titleFont = _title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 2.4);
-    titleFont.setBold(true);
-    _title->setFont(titleFont);
-    _subtitle = new QLabel(_home);
-    _subtitle->setAlignment(Qt::AlignCenter);
-    homeLayout->addWidget(_title);
-    homeLayout->addWidget(_subtitle);
-    homeLayout->addStretch(3);
     _homePage = new HomePage(this);
-    _homePage->setScreenWidget(HomeScreen::vaultGate, _home);
     _homePage->startSteps().fill(QStringLiteral("adoptSettings"), [this] { _homePage->setSettings(_settings); });
     layout->addWidget(_homePage);
+    if (services.openVaults) {
+        HomeVaultFlow::Deps flow;
+        flow.page = _homePage;
+        flow.settings = [this] { return _settings; };
+        flow.settingsService = services.settings;
+        _vaultFlow = new HomeVaultFlow(std::move(flow), this);
+        connect(_vaultFlow, &HomeVaultFlow::notice, this, &NotesApp::notice);
+        _gateLanguage = S::language();
+        wireHomeHooks();
+        // The launch opens the last vault once the settings say which one and how.
+        _homePage->afterFirstFrameSteps().fill(QStringLiteral("bootstrap"), [this] {
+            if (_loadDone) {
+                _vaultFlow->start();
+                return;
+            }
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(this, &NotesApp::settingsLoaded, this, [this, once] {
+                disconnect(*once);
+                _vaultFlow->start();
+            });
+        });
+    }
 
     rebuildAppearance();
     initSettings(std::move(services));
@@ -98,8 +109,10 @@ void NotesApp::rebuildAppearance()
     S::setLanguage(interfaceLanguage(_settings.locale, QLocale::system()));
     if (_homePage)
         _homePage->setSettings(_settings);
-    _subtitle->setText(S::tr(QStringLiteral("Open or create a vault to begin."),
-                             QStringLiteral("打开或创建一个保险库以开始。")));
+    if (_vaultFlow && S::language() != _gateLanguage) {
+        _gateLanguage = S::language();
+        _vaultFlow->refreshGate();
+    }
     const KXThemeData t = theme();
     // The style sheet resets the palette of every widget it polishes to the application's,
     // so the theme is the application's palette too (dialogs and nested views follow it);
@@ -108,12 +121,55 @@ void NotesApp::rebuildAppearance()
     setPalette(themePalette(t));
     setFont(themeFont(t, QGuiApplication::font()));
     setStyleSheet(themeStyleSheet(t));
-    QPalette titlePalette = palette();
-    titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(t.scheme.primary));
-    _title->setPalette(titlePalette);
-    QPalette subtitlePalette = palette();
-    subtitlePalette.setColor(QPalette::WindowText, QColor::fromRgba(t.scheme.onSurfaceVariant));
-    _subtitle->setPalette(subtitlePalette);
+}
+
+namespace {
+
+// Quitting waits for the open note first, then for every note write still queued; a note
+// that cannot be stored makes the quit ask instead of exiting as if all were saved.
+QCoro::Task<void> flushNotesForExit(QPointer<HomeVaultFlow> flow)
+{
+    if (flow) {
+        auto pane = flow->flushEditor();
+        const PaneFlushStatus status = co_await pane;
+        if (status == PaneFlushStatus::failed)
+            throw std::runtime_error(flow->editorPane() ? flow->editorPane()->lastSaveError().toStdString()
+                                                        : std::string("the open note was not saved"));
+    }
+    auto barrier = NoteService::instance().flushAllPrimaryJsonBarrier();
+    if (!co_await barrier)
+        throw std::runtime_error("some notes could not be written");
+}
+
+} // namespace
+
+void NotesApp::wireHomeHooks()
+{
+    HomePage::Hooks hooks = _homePage->hooks();
+    QPointer<HomeVaultFlow> flow = _vaultFlow;
+    hooks.openVault = [flow] {
+        if (flow)
+            flow->chooseVault();
+    };
+    hooks.focusLibrarySearch = [flow] {
+        if (flow && flow->library())
+            flow->library()->searchField()->setFocus(Qt::ShortcutFocusReason);
+    };
+    hooks.commands.hasCurrentNote = [flow] { return flow && flow->openNoteId().has_value(); };
+    hooks.commands.actions.insert(QStringLiteral("file.newNote"), [flow] {
+        if (flow)
+            flow->createNote();
+    });
+    hooks.commands.actions.insert(QStringLiteral("file.save"), [flow] {
+        if (flow)
+            flow->flushEditor();
+    });
+    hooks.flushEditorDrafts = [flow] {
+        if (flow && flow->editorPane())
+            flow->editorPane()->flushSaveChain();
+    };
+    hooks.exitFlush.primaryJsonBarrier = [flow] { return flushNotesForExit(flow); };
+    _homePage->setHooks(std::move(hooks));
 }
 
 } // namespace zn

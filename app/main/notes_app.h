@@ -15,6 +15,7 @@ namespace zn {
 
 class CredentialStore;
 class HomePage;
+class HomeVaultFlow;
 class SettingsService;
 
 // The root view of the main window. Owns the interface-wide appearance (theme mode,
@@ -32,6 +33,7 @@ public:
         SettingsService* settings = nullptr;    // default: SettingsService::instance()
         CredentialStore* credentials = nullptr; // default: CredentialStore::instance()
         StartTimer startTimer;                  // default: QTimer on the UI thread
+        bool openVaults = true;                 // false: no vault session (settings tests)
     };
     static constexpr int kSettingsBroadcastDelayMs = 500;
 
@@ -55,6 +57,7 @@ public:
     // The home page the window shows; the start screen is its vault gate until the vault
     // screens take that slot.
     HomePage* homePage() const { return _homePage; }
+    HomeVaultFlow* vaultFlow() const { return _vaultFlow; }
 
     const AppSettings& settings() const { return _settings; }
     // Takes the record as given, except that the theme mode stays the one shown.
@@ -68,6 +71,9 @@ Q_SIGNALS:
     void settingsChanged();
     // Something about the settings the user must hear (a toast).
     void settingsNotice(const QString& message);
+    void settingsLoaded();
+    // A short message for the user (a failed save, a refused vault, ...).
+    void notice(const QString& message);
 
 private:
     void rebuildAppearance();
@@ -79,14 +85,14 @@ private:
     // change again on top of the loaded settings instead, so nothing stored is overwritten.
     void settingsEdited(std::function<void()> replay);
     void finishLoad();
+    void wireHomeHooks();
 
     ThemeMode _themeMode = ThemeMode::system;
     quint32 _seed = kDefaultSeedColor;
     quint32 _highlight = kDefaultHighlightColor;
-    QWidget* _home = nullptr;
     HomePage* _homePage = nullptr;
-    QLabel* _title = nullptr;
-    QLabel* _subtitle = nullptr;
+    HomeVaultFlow* _vaultFlow = nullptr;
+    QString _gateLanguage;
 
     AppSettings _settings;
     SettingsService* _settingsService = nullptr;

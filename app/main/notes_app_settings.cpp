@@ -86,6 +86,7 @@ void NotesApp::finishLoad()
     const auto edits = std::exchange(_editsBeforeLoad, {});
     for (const auto& edit : edits)
         edit();
+    Q_EMIT settingsLoaded();
 }
 
 void NotesApp::applyLoaded(const AppSettings& loaded, const nlohmann::ordered_json& ui)

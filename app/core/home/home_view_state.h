@@ -1,4 +1,5 @@
 #pragma once
+#include "models/list_mode.h"
 #include <QString>
 
 #include <map>
@@ -8,7 +9,6 @@ namespace zn {
 
 enum class ActivityItem { library, calendar, tags, graph, more };
 enum class NavDimension { all, time, tags };
-enum class ListMode { flat, dateTree, tagTree, calendar, titles, agenda, cardGrid };
 enum class MainView { editor, graph, auren, topics };
 enum class ExplorerSubView { main, filter };
 

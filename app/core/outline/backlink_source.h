@@ -9,7 +9,7 @@ namespace zn {
 
 // One reference from a linking note to a target note (or one of its blocks), with the
 // text around the link in the linking note.
-struct BacklinkIndexEntry {
+struct BacklinkRef {
     QString noteId;       // the linking note
     QString targetNoteId; // the linked note's id, or the raw title for a note not created yet
     std::optional<QString> targetBlockId;
@@ -26,9 +26,9 @@ public:
 
     virtual bool isInitialized() const = 0;
     // One entry per reference to `noteId`, in index order.
-    virtual QList<BacklinkIndexEntry> backlinksTo(const QString& noteId) const = 0;
+    virtual QList<BacklinkRef> backlinksTo(const QString& noteId) const = 0;
     // One entry per reference made by `noteId`, in document order.
-    virtual QList<BacklinkIndexEntry> outgoingLinksFrom(const QString& noteId) const = 0;
+    virtual QList<BacklinkRef> outgoingLinksFrom(const QString& noteId) const = 0;
     // Ids of notes whose wiki links name this title (the fallback while not initialised).
     virtual QStringList backlinksForTitle(const QString& title) const = 0;
     // The number of references to the note (two links from one note count twice).

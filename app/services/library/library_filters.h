@@ -1,4 +1,5 @@
 #pragma once
+#include "models/list_mode.h"
 #include "models/note_entry.h"
 #include "models/note_kind.h"
 
@@ -13,7 +14,6 @@ namespace zn {
 
 struct SearchResult;
 
-enum class ListMode { flat, dateTree, tagTree, calendar, titles, agenda, cardGrid };
 enum class NoteSortBy { updated, created, title, remindAt, fileSize };
 enum class FocusFilter { none, today, recent7, pinned };
 

@@ -111,6 +111,8 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
     });
 }
 
+WysController* EditorPane::controller() const { return _wys; }
+
 EditorPane::~EditorPane()
 {
     // Nothing typed may be lost: a dirty editor emits its draft, the note is written and a

@@ -151,7 +151,7 @@ public:
     void dismissFloatingChrome();
 
     RichDocEditor* editor() const { return _editor; }
-    WysController* controller() const { return _wys; }
+    WysController* controller() const;
     QPlainTextEdit* sourceField() const { return _source; }
 
 protected:

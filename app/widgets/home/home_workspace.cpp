@@ -278,6 +278,21 @@ void HomeWorkspace::placeLibraryColumn()
 void HomeWorkspace::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    applyWidth();
+}
+
+void HomeWorkspace::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyWidth();
+}
+
+void HomeWorkspace::applyWidth()
+{
+    // A hidden screen gets sizes that are not the window's (before the first layout); taking
+    // one of them for a narrow window would leave the sidebar collapsed once it shows.
+    if (!isVisible())
+        return;
     if (_state->applyWidth(width())) {
         // Entering the narrow arrangement starts with the pane closed, without animation.
         if (_state->isNarrowLayout)

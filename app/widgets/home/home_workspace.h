@@ -54,8 +54,10 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void applyWidth();
     void relayout();
     void placeLibraryColumn();
     void onBottomBarTap(MobileDestination destination);

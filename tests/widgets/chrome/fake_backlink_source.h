@@ -9,27 +9,27 @@ namespace zn::test {
 class FakeBacklinkSource : public BacklinkSource {
 public:
     bool initialized = true;
-    QList<BacklinkIndexEntry> refs;
+    QList<BacklinkRef> refs;
     QHash<QString, QStringList> byTitle;
 
     void link(const QString& from, const QString& to, std::optional<QString> block = std::nullopt,
               const QString& context = {})
     {
-        refs << BacklinkIndexEntry{from, to, std::move(block), context};
+        refs << BacklinkRef{from, to, std::move(block), context};
         Q_EMIT changed();
     }
     bool isInitialized() const override { return initialized; }
-    QList<BacklinkIndexEntry> backlinksTo(const QString& noteId) const override
+    QList<BacklinkRef> backlinksTo(const QString& noteId) const override
     {
-        QList<BacklinkIndexEntry> out;
+        QList<BacklinkRef> out;
         for (const auto& r : refs)
             if (r.targetNoteId == noteId)
                 out << r;
         return out;
     }
-    QList<BacklinkIndexEntry> outgoingLinksFrom(const QString& noteId) const override
+    QList<BacklinkRef> outgoingLinksFrom(const QString& noteId) const override
     {
-        QList<BacklinkIndexEntry> out;
+        QList<BacklinkRef> out;
         for (const auto& r : refs)
             if (r.noteId == noteId)
                 out << r;

@@ -1,0 +1,443 @@
+#include "main/home_vault_flow.h"
+
+#include "config/app_settings.h"
+#include "config/settings_service.h"
+#include "core/home/home_view_state.h"
+#include "l10n/s.h"
+#include "models/note_entry.h"
+#include "services/derived/derived_service.h"
+#include "services/derived/derived_vault_ops.h"
+#include "services/library/library_actions.h"
+#include "services/library/library_scan.h"
+#include "services/library/note_list_model.h"
+#include "services/notes/note_service.h"
+#include "services/session/vault_session.h"
+#include "services/vault/encrypted_repo.h"
+#include "services/vault/note_history_service.h"
+#include "services/vault/vault_paths.h"
+#include "services/vaults/vault_registry.h"
+#include "utils/log_categories.h"
+#include "widgets/chrome/editor/editor_empty_state.h"
+#include "widgets/dialogs/master_password_dialog.h"
+#include "widgets/editor_pane/editor_pane.h"
+#include "widgets/home/home_page.h"
+#include "widgets/library/library_sidebar.h"
+#include "widgets/vault/open_vault_dialog.h"
+#include "widgets/vault/vault_gate_screens.h"
+
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace zn {
+
+namespace {
+
+// One answer of a password prompt, delivered once.
+class PromptAnswer : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QString> value;
+    void give(std::optional<QString> answer)
+    {
+        if (_given)
+            return;
+        _given = true;
+        value = std::move(answer);
+        Q_EMIT answered();
+    }
+Q_SIGNALS:
+    void answered();
+
+private:
+    bool _given = false;
+};
+
+QCoro::Task<std::pair<QString, QStringList>> loadGateValues(SettingsService* settings, QString defaultRoot)
+{
+    VaultRegistry registry(settings);
+    auto recents = registry.listRecent();
+    QStringList paths = co_await recents;
+    co_return std::pair<QString, QStringList>{defaultRoot, paths};
+}
+
+QCoro::Task<void> recordVaultOpened(SettingsService* settings, QString path)
+{
+    VaultRegistry registry(settings);
+    auto add = registry.addRecent(path);
+    co_await add;
+    auto last = registry.setLastUsed(path);
+    co_await last;
+}
+
+QString documentsRoot()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A new vault's folder must have an existing parent: without a documents folder, home.
+    return docs.isEmpty() || !QFileInfo(docs).isDir() ? QDir::homePath() : docs;
+}
+
+} // namespace
+
+HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
+    : QObject(parent)
+    , _deps(std::move(deps))
+{
+    if (_deps.defaultVaultRoot.isEmpty())
+        _deps.defaultVaultRoot = documentsRoot();
+    _session = _deps.session;
+    if (!_session) {
+        VaultSession::Deps sd;
+        sd.prompter = this;
+        sd.settings = _deps.settings;
+        sd.lastUsedVault = [this] { return _lastUsed; };
+        SettingsService* settings = _deps.settingsService;
+        sd.recordOpened = [settings](const QString& path) { recordVaultOpened(settings, path); };
+        _ownSession = std::make_unique<VaultSession>(std::move(sd));
+        _session = _ownSession.get();
+    }
+    connect(_session, &VaultSession::stateChanged, this, [this] { onSessionState(); });
+    connect(_session, &VaultSession::notice, this, &HomeVaultFlow::notice);
+    connect(_session, &VaultSession::vaultOpened, this, [this](const QString& path) { onVaultOpened(path); });
+    connect(_session, &VaultSession::vaultClosed, this, [this] { onVaultClosed(); });
+    connect(_session, &VaultSession::entering, this, [this](const QString& label, bool switching) {
+        _deps.page->setScreenWidget(HomeScreen::vaultSwitching,
+                                    new VaultSwitchingSplash(switching ? VaultEnteredKind::switched
+                                                                       : VaultEnteredKind::opened,
+                                                             label));
+    });
+
+    _model = new NoteListModel(this);
+    _sidebar = new LibrarySidebar(_model);
+    _sidebar->setChinese(S::isZh());
+    connect(_sidebar, &LibrarySidebar::noteActivated, this, [this](const QString& id) { openNote(id); });
+    connect(_sidebar, &LibrarySidebar::newNoteRequested, this, [this] { createNote(); });
+    _deps.page->setLibraryColumn(_sidebar);
+
+    _editorArea = new QStackedWidget;
+    _editorArea->setObjectName(QStringLiteral("EditorArea"));
+    auto* empty = new EditorEmptyState(/*hasVault=*/false, /*vaultEmpty=*/true, [this] { createNote(); });
+    _emptyState = empty;
+    _editorArea->addWidget(empty);
+    _deps.page->setEditorArea(_editorArea);
+
+    _deps.page->setScreenWidget(HomeScreen::startupSplash, new StartupSplash);
+    buildGate();
+}
+
+HomeVaultFlow::~HomeVaultFlow()
+{
+    *_alive = false;
+    disconnect(_session, nullptr, this, nullptr);
+}
+
+std::optional<QString> HomeVaultFlow::openNoteId() const
+{
+    if (!_pane || _editorArea->currentWidget() != _pane)
+        return std::nullopt;
+    return _pane->noteId();
+}
+
+QWidget* HomeVaultFlow::dialogParent() const { return _deps.page->window(); }
+
+void HomeVaultFlow::buildGate()
+{
+    VaultWelcomeScreen::Config welcome;
+    welcome.settings = _deps.settingsService;
+    welcome.onCreate = [this](CreateVaultResult result) { createVaultAt(result.path, result.name); };
+    welcome.onOpenOther = [this] { chooseVault(); };
+    welcome.onOpenRecent = [this](QString path) { openVaultFolder(path); };
+    SettingsService* settings = _deps.settingsService;
+    const QString root = _deps.defaultVaultRoot;
+    auto* gate = new VaultGate(/*fullScreen=*/true, [settings, root] { return loadGateValues(settings, root); },
+                               std::move(welcome));
+    gate->setObjectName(QStringLiteral("VaultGate"));
+    _deps.page->setScreenWidget(HomeScreen::vaultGate, gate);
+}
+
+void HomeVaultFlow::refreshGate()
+{
+    buildGate();
+    if (_sidebar)
+        _sidebar->setChinese(S::isZh());
+}
+
+QCoro::Task<void> HomeVaultFlow::start()
+{
+    const std::shared_ptr<bool> alive = _alive;
+    VaultRegistry registry(_deps.settingsService);
+    auto last = registry.lastUsedOrNull();
+    _lastUsed = co_await last;
+    if (!*alive)
+        co_return;
+    auto boot = _session->bootstrapOnLaunch();
+    co_await boot;
+    if (*alive)
+        applyScreens();
+}
+
+void HomeVaultFlow::onSessionState() { applyScreens(); }
+
+void HomeVaultFlow::applyScreens()
+{
+    const VaultSession::State state = _session->state();
+    HomeScreenInputs inputs;
+    inputs.startupPasswordPending = _startupPrompt;
+    inputs.bootstrapping = state == VaultSession::State::bootstrapping;
+    inputs.vaultOpen = state == VaultSession::State::open;
+    inputs.vaultSwitching = state == VaultSession::State::switching;
+    inputs.switchingLabelKnown = true;
+    inputs.autoLocked = state == VaultSession::State::autoLocked;
+    _deps.page->setScreenInputs(inputs);
+}
+
+QCoro::Task<bool> HomeVaultFlow::openVaultFolder(QString folder)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    auto flush = flushEditor();
+    const PaneFlushStatus flushed = co_await flush;
+    if (!*alive)
+        co_return false;
+    if (flushed == PaneFlushStatus::failed) {
+        Q_EMIT notice(S::tr(QStringLiteral("The open note could not be saved; the vault was not switched."),
+                            QStringLiteral("当前笔记无法保存，未切换笔记库。")));
+        co_return false;
+    }
+    const bool anyOpen = _session->state() == VaultSession::State::open;
+    auto open = anyOpen ? _session->switchToVault(folder) : _session->reinitForVault(folder);
+    const bool opened = co_await open;
+    if (*alive && !opened && !_session->lastError().isEmpty())
+        Q_EMIT notice(_session->lastError());
+    co_return opened;
+}
+
+QCoro::Task<bool> HomeVaultFlow::createVaultAt(QString folder, QString label)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    auto flush = flushEditor();
+    co_await flush;
+    if (!*alive)
+        co_return false;
+    auto create = _session->createVault(folder, label);
+    const bool created = co_await create;
+    co_return created;
+}
+
+QCoro::Task<void> HomeVaultFlow::chooseVault()
+{
+    const std::shared_ptr<bool> alive = _alive;
+    VaultRegistry registry(_deps.settingsService);
+    auto recents = registry.listRecent();
+    OpenVaultDialog::Config config;
+    config.recentPaths = co_await recents;
+    config.currentVaultPath = _session->vaultPath();
+    if (!*alive)
+        co_return;
+    auto choose = OpenVaultDialog::choose(dialogParent(), config);
+    const std::optional<QString> folder = co_await choose;
+    if (!*alive || !folder)
+        co_return;
+    auto open = openVaultFolder(*folder);
+    co_await open;
+}
+
+QCoro::Task<std::optional<QString>> HomeVaultFlow::askVaultPassword(UnlockPrompt prompt)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    QPointer<PromptAnswer> answer = new PromptAnswer;
+    answer->setParent(this);
+
+    VaultUnlockConfig config;
+    config.vaultName = prompt.vaultName;
+    if (!prompt.sourceLabel.isEmpty())
+        config.sourceLabel = prompt.sourceLabel;
+    config.passwordHint = prompt.passwordHint;
+    config.hasRecoveryKey = prompt.hasRecoveryKey;
+    config.onValidate = prompt.validate;
+    config.initialThrottleState = prompt.throttle;
+    config.onUnlock = [answer](QString password) {
+        if (answer)
+            answer->give(std::move(password));
+    };
+    config.onCancel = [answer] {
+        if (answer)
+            answer->give(std::nullopt);
+    };
+
+    QPointer<QDialog> dialog;
+    if (prompt.atLaunch) {
+        _startupPrompt = true;
+        _deps.page->setScreenWidget(HomeScreen::startupUnlock, new StartupUnlockScreen(std::move(config)));
+        applyScreens();
+    } else {
+        dialog = new QDialog(dialogParent());
+        dialog->setWindowTitle(S::tr(QStringLiteral("Unlock vault"), QStringLiteral("解锁笔记库")));
+        auto* layout = new QVBoxLayout(dialog);
+        layout->addWidget(new VaultUnlockCore(std::move(config), dialog));
+        connect(dialog, &QDialog::rejected, answer, [answer] { answer->give(std::nullopt); });
+        dialog->setModal(true);
+        dialog->show();
+    }
+
+    co_await qCoro(answer.data(), &PromptAnswer::answered);
+    std::optional<QString> value = answer ? answer->value : std::nullopt;
+    if (answer)
+        answer->deleteLater();
+    if (dialog) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    if (*alive && prompt.atLaunch) {
+        _startupPrompt = false;
+        applyScreens();
+    }
+    co_return value;
+}
+
+QCoro::Task<std::optional<NewVaultPassword>> HomeVaultFlow::askNewVaultPassword(QString vaultName)
+{
+    MasterPasswordDialogOptions options;
+    options.vaultName = vaultName;
+    auto ask = showMasterPasswordDialog(dialogParent(), MasterPasswordMode::create, std::move(options));
+    const MasterPasswordResult result = co_await ask;
+    if (!result.isSuccess())
+        co_return std::nullopt;
+    co_return NewVaultPassword{*result.password, result.hint};
+}
+
+QCoro::Task<void> HomeVaultFlow::onVaultOpened(QString path)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    EncryptedRepo* repo = _session->repo();
+    _derived = std::make_unique<DerivedService>();
+    _model->setDerivedService(_derived.get());
+    _actions = std::make_unique<LibraryActions>(repo, _derived.get());
+    connect(_actions.get(), &LibraryActions::message, this, &HomeVaultFlow::notice);
+    auto reload = reloadNoteList();
+    co_await reload;
+    if (!*alive || repo != _session->repo())
+        co_return;
+    qCInfo(lcLibrary) << "vault open with" << _model->rowCount() << "notes";
+    Q_UNUSED(path);
+    // Body search comes from the derived index, bound (and rebuilt when missing) after the
+    // list shows, so opening never waits for it.
+    DerivedService* derived = _derived.get();
+    connect(derived, &DerivedService::updated, this, [this] { _model->refresh(); });
+    auto bind = bindDerivedServiceToVault(derived, repo);
+    co_await bind;
+    if (*alive && derived == _derived.get())
+        _model->refresh();
+}
+
+void HomeVaultFlow::onVaultClosed()
+{
+    if (_pane) {
+        _editorArea->removeWidget(_pane);
+        delete _pane;
+    }
+    showEditorPage(false);
+    _actions.reset();
+    _model->setDerivedService(nullptr);
+    _model->setNotes({});
+    if (auto* empty = qobject_cast<EditorEmptyState*>(_emptyState.data()))
+        empty->setVaultState(false, true);
+    if (_derived) {
+        _derived->cancelPendingTimers();
+        _derived.reset();
+    }
+}
+
+QCoro::Task<void> HomeVaultFlow::reloadNoteList()
+{
+    const std::shared_ptr<bool> alive = _alive;
+    EncryptedRepo* repo = _session->repo();
+    if (!repo)
+        co_return;
+    auto scan = scanVault(repo, PinOrder{});
+    std::vector<NoteEntry> notes = co_await scan;
+    if (!*alive || repo != _session->repo())
+        co_return;
+    _model->setNotes(std::move(notes));
+    if (auto* empty = qobject_cast<EditorEmptyState*>(_emptyState.data()))
+        empty->setVaultState(true, _model->notes().empty());
+    Q_EMIT noteListChanged();
+}
+
+void HomeVaultFlow::showEditorPage(bool pane)
+{
+    if (pane && _pane)
+        _editorArea->setCurrentWidget(_pane);
+    else
+        _editorArea->setCurrentWidget(_emptyState);
+}
+
+QCoro::Task<void> HomeVaultFlow::openNote(QString id)
+{
+    const NoteEntry* listed = _model->noteById(id);
+    if (!listed || !_session->repo())
+        co_return;
+    if (_pane && _pane->noteId() == id && _editorArea->currentWidget() == _pane) {
+        _pane->focusEditor();
+        co_return;
+    }
+    EditorPaneConfig config;
+    // The list holds masked entries (no body); the open note is the unmasked one, which the
+    // pane fills from the vault's stored version.
+    config.note = std::make_shared<NoteEntry>(listed->filePath, listed->meta, QString(), listed->updated());
+    config.settings = _deps.settings();
+    config.globalSettings = config.settings;
+    if (_pane) {
+        _pane->setConfig(std::move(config));
+    } else {
+        EditorPaneServices services;
+        services.notes = &NoteService::instance();
+        services.history = &NoteHistoryService::instance();
+        services.vaultRoot = _session->vaultPath().value_or(QString());
+        _pane = new EditorPane(std::move(config), services, _editorArea);
+        connect(_pane, &EditorPane::saveFailed, this, &HomeVaultFlow::notice);
+        connect(_pane, &EditorPane::saved, this, [this] {
+            if (_derived && _pane)
+                _derived->updateNoteDebounced(_pane->noteId());
+        });
+        _editorArea->addWidget(_pane);
+    }
+    showEditorPage(true);
+    Q_EMIT noteOpened(id);
+}
+
+QCoro::Task<void> HomeVaultFlow::createNote()
+{
+    const std::shared_ptr<bool> alive = _alive;
+    if (!_actions)
+        co_return;
+    const QString title = defaultNewNoteTitle(QDateTime::currentDateTime(), QLocale());
+    auto create = _actions->newNote({}, std::nullopt, title);
+    const std::optional<NoteEntry> note = co_await create;
+    if (!*alive || !note)
+        co_return;
+    auto reload = reloadNoteList();
+    co_await reload;
+    if (!*alive)
+        co_return;
+    auto open = openNote(note->id());
+    co_await open;
+}
+
+QCoro::Task<PaneFlushStatus> HomeVaultFlow::flushEditor()
+{
+    if (!_pane)
+        co_return PaneFlushStatus::written;
+    auto flush = _pane->flushSaveChainAsync();
+    const PaneFlushStatus status = co_await flush;
+    co_return status;
+}
+
+} // namespace zn
+
+#include "home_vault_flow.moc"

@@ -1,0 +1,99 @@
+#pragma once
+#include "services/session/vault_prompter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QStackedWidget;
+
+namespace zn {
+
+class DerivedService;
+class EditorPane;
+class HomePage;
+class LibraryActions;
+class LibrarySidebar;
+class NoteListModel;
+class SettingsService;
+class VaultSession;
+struct AppSettings;
+enum class PaneFlushStatus;
+
+// Joins the vault session to the main window: the splash, gate and unlock screens while no
+// vault is open; the note list and the editor pane once one is. The session asks for
+// passwords through this object, which shows the unlock screen at launch and a dialog later.
+class HomeVaultFlow : public QObject, public VaultPrompter {
+    Q_OBJECT
+public:
+    struct Deps {
+        HomePage* page = nullptr;                   // required; outlives the flow
+        std::function<AppSettings()> settings;      // required: the current settings record
+        SettingsService* settingsService = nullptr; // null: the shared one
+        VaultSession* session = nullptr;            // null: a session of the shared services
+        QString defaultVaultRoot;                   // empty: the user's documents folder
+    };
+
+    explicit HomeVaultFlow(Deps deps, QObject* parent = nullptr);
+    ~HomeVaultFlow() override;
+
+    // The launch: opens the last vault (asking for its password when needed) or shows the gate.
+    QCoro::Task<void> start();
+    // Rebuilds the gate's texts, as after a language change.
+    void refreshGate();
+
+    VaultSession* session() const { return _session; }
+    NoteListModel* noteList() const { return _model; }
+    LibrarySidebar* library() const { return _sidebar; }
+    EditorPane* editorPane() const { return _pane; }
+    std::optional<QString> openNoteId() const;
+
+    QCoro::Task<bool> openVaultFolder(QString folder);
+    QCoro::Task<bool> createVaultAt(QString folder, QString label);
+    QCoro::Task<void> openNote(QString id);
+    QCoro::Task<void> createNote();
+    // The open-vault dialog, then the chosen vault.
+    QCoro::Task<void> chooseVault();
+    QCoro::Task<void> reloadNoteList();
+    // Stores what the editor holds; nothing open counts as written.
+    QCoro::Task<PaneFlushStatus> flushEditor();
+
+    // How the session asks for passwords.
+    QCoro::Task<std::optional<QString>> askVaultPassword(UnlockPrompt prompt) override;
+    QCoro::Task<std::optional<NewVaultPassword>> askNewVaultPassword(QString vaultName) override;
+
+Q_SIGNALS:
+    void notice(const QString& text);
+    void noteOpened(const QString& id);
+    void noteListChanged();
+
+private:
+    void onSessionState();
+    void applyScreens();
+    void buildGate();
+    QCoro::Task<void> onVaultOpened(QString path);
+    void onVaultClosed();
+    void showEditorPage(bool pane);
+    QWidget* dialogParent() const;
+
+    Deps _deps;
+    VaultSession* _session = nullptr;
+    std::unique_ptr<VaultSession> _ownSession;
+    std::unique_ptr<DerivedService> _derived;
+    std::unique_ptr<LibraryActions> _actions;
+    NoteListModel* _model = nullptr;
+    QPointer<LibrarySidebar> _sidebar;
+    QPointer<QStackedWidget> _editorArea;
+    QPointer<QWidget> _emptyState;
+    QPointer<EditorPane> _pane;
+    std::optional<QString> _lastUsed;
+    bool _startupPrompt = false;
+    bool _switching = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+} // namespace zn
