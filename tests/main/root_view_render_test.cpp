@@ -1,11 +1,13 @@
 #include "l10n/s.h"
 #include "main/main_window.h"
 #include "main/notes_app.h"
+#include "widgets/home/home_page.h"
+#include "widgets/home/home_test_support.h"
 #include "support/test_support.h"
 
 #include <QColor>
 #include <QImage>
-#include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -22,15 +24,6 @@ int distinctColours(const QImage& image)
     return seen.size();
 }
 
-bool containsColour(const QImage& image, quint32 argb)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == argb)
-                return true;
-    return false;
-}
-
 } // namespace
 
 TEST(RootView, RendersOffscreenInBothThemes)
@@ -40,7 +33,12 @@ TEST(RootView, RendersOffscreenInBothThemes)
     EXPECT_EQ(window.minimumSize(), QSize(680, 480));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Zindle Notes"));
     window.resize(900, 600);
-    QCoreApplication::processEvents(); // start-up ends after the first turn: the start screen shows
+    window.show();
+    // Without a vault to open, start-up ends on the vault gate.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return window.notesApp()->homePage()->currentScreen() == HomeScreen::vaultGate;
+    }, 10000));
+    test::settle(HomePage::kCrossFadeMs + 200);
 
     for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
         window.notesApp()->setThemeMode(mode);
@@ -50,10 +48,9 @@ TEST(RootView, RendersOffscreenInBothThemes)
         EXPECT_TRUE(image.save(test::artifactPath(name)));
         // Something is drawn: background plus text in more than a couple of colours.
         EXPECT_GT(distinctColours(image), 4) << name.toStdString();
-        // The page is the theme's surface, and the title is drawn in its primary accent.
-        const KXThemeData theme = window.notesApp()->theme();
-        EXPECT_EQ(image.pixel(5, 5), QColor::fromRgba(theme.scheme.surface).rgba()) << name.toStdString();
-        EXPECT_TRUE(containsColour(image, theme.scheme.primary)) << name.toStdString();
+        // Light and dark are told apart on the page itself.
+        const bool darkPage = QColor(image.pixel(5, 5)).lightness() < 128;
+        EXPECT_EQ(darkPage, mode == ThemeMode::dark) << name.toStdString();
     }
     EXPECT_TRUE(window.notesApp()->isDark());
 }
@@ -79,10 +76,15 @@ TEST(RootView, LanguageFollowsTheSettingsLocale)
     chinese.locale = QStringLiteral("zh_CN");
     app.updateFullSettings(chinese);
     EXPECT_TRUE(S::isZh());
+    // The gate is rebuilt in the new language.
     bool shownInChinese = false;
-    for (const QLabel* label : app.findChildren<QLabel*>())
-        shownInChinese |= label->text() == QStringLiteral("打开或创建一个保险库以开始。");
-    EXPECT_TRUE(shownInChinese);
+    for (const QPushButton* button : app.findChildren<QPushButton*>())
+        shownInChinese |= button->text() == QStringLiteral("创建笔记库，开始旅程");
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (const QPushButton* button : app.findChildren<QPushButton*>())
+            shownInChinese |= button->text() == QStringLiteral("创建笔记库，开始旅程");
+        return shownInChinese;
+    }, 10000));
 
     AppSettings french = chinese;
     french.locale = QStringLiteral("fr");

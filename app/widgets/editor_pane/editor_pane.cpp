@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace zn {
@@ -230,8 +231,18 @@ void EditorPane::buildEditor()
     _editor->show();
 }
 
+void EditorPane::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A window style sheet re-polishes the pane with the window's palette (theme switch);
+    // the pane stays the note's sheet of paper.
+    if (event->type() == QEvent::StyleChange && !_applyingPaper)
+        applyPaperColors(_config.settings);
+}
+
 void EditorPane::applyPaperColors(const AppSettings& s)
 {
+    const QScopedValueRollback<bool> guard(_applyingPaper, true);
     // The whole pane is the sheet of paper: title, notice and margins take its colours.
     const QColor paper(s.editorPaperColorHex);
     const QColor ink(s.editorFontColorHex);

@@ -156,6 +156,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 Q_SIGNALS:
     void saving();
@@ -225,6 +226,7 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
     QPointer<WysController> _wys;
+    bool _applyingPaper = false;
     RichDocEditor* _editor = nullptr; // a child, replaced at every rebuild
     QVBoxLayout* _layout = nullptr;
     QWidget* _notice = nullptr;

@@ -96,11 +96,14 @@ TEST_F(EditorPaneRandom, EveryTypedWordEndsInItsNoteOrAConflictCopy)
                 EXPECT_TRUE(stored.contains(w) || kept.contains(w))
                     << w.toStdString() << " lost from note " << n << ": " << stored.toStdString() << "\n"
                     << trail.join(QStringLiteral(", ")).toStdString();
-            for (int other = 0; other < 3; ++other)
-                if (other != n)
-                    for (const QString& w : typed.value(ids[other]))
-                        EXPECT_FALSE(stored.split(QLatin1Char('\n')).contains(w))
-                            << w.toStdString() << " of note " << other << " written into note " << n;
+            for (int other = 0; other < 3; ++other) {
+                if (other == n)
+                    continue;
+                for (const QString& w : typed.value(ids[other])) {
+                    EXPECT_FALSE(stored.split(QLatin1Char('\n')).contains(w))
+                        << w.toStdString() << " of note " << other << " written into note " << n;
+                }
+            }
         }
     }
 }

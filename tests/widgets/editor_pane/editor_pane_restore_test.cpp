@@ -112,10 +112,10 @@ TEST_F(EditorPaneRestore, TitleEditsAreDebouncedCommittedAndFollowTheirNoteAcros
     // Five characters within a second: one "Title synced", 1500 ms after the last one.
     QLineEdit* title = pane->titleField();
     title->setFocus();
-    for (const QString& t : {"T1", "T12", "T123", "T1234", "Plan"}) {
-        if (t != QStringLiteral("T1"))
+    for (const char* t : {"T1", "T12", "T123", "T1234", "Plan"}) {
+        if (QLatin1String(t) != QLatin1String("T1"))
             tick(200);
-        title->setText(t);
+        title->setText(QString::fromLatin1(t));
     }
     tick(1450);
     EXPECT_TRUE(synced.isEmpty());

@@ -34,6 +34,10 @@ TEST(HomeScreenshots, WideAndNarrowInBothThemes)
     } paletteGuard;
     MainWindow window;
     HomePage* page = window.notesApp()->homePage();
+    test::showActive(&window);
+    // Start-up ends on the gate (no vault in this test's settings); then the frame is filled
+    // with stand-ins as if a vault were open.
+    ASSERT_TRUE(test::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, 10000));
     page->setLibraryColumn(stand(QStringLiteral("note list")));
     page->setEditorArea(stand(QStringLiteral("editor area")));
     HomeScreenInputs inputs;
