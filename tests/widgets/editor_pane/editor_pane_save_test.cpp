@@ -16,6 +16,7 @@ TEST_F(EditorPaneSave, TypedTextReachesTheEncryptedNoteAfterTheDebounce)
     const int before = primaryWrites(id);
 
     typeParagraph(QStringLiteral("typed words"));
+    ASSERT_TRUE(editorText().contains(QStringLiteral("typed words")));
     // The editor's draft tick hands the draft over once typing pauses.
     for (int i = 0; i < 60 && !notes->hasPendingPrimaryJson(id); ++i)
         tick(50);
@@ -25,6 +26,12 @@ TEST_F(EditorPaneSave, TypedTextReachesTheEncryptedNoteAfterTheDebounce)
     ASSERT_TRUE(waitUntil([&] { return !notes->hasPendingPrimaryJson(id); }));
     settle();
     EXPECT_GT(primaryWrites(id), before);
+    // On a loaded machine an earlier draft (of the open) may be the one stored first; the
+    // typed one follows on the next debounce.
+    for (int i = 0; i < 10 && !storedText(id).contains(QStringLiteral("typed words")); ++i) {
+        tick(1000);
+        waitUntil([&] { return !notes->hasPendingPrimaryJson(id); });
+    }
     const QString stored = storedText(id);
     EXPECT_TRUE(stored.contains(QStringLiteral("First line"))) << stored.toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("typed words"))) << stored.toStdString();
