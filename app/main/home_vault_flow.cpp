@@ -17,7 +17,13 @@
 #include "services/vault/vault_paths.h"
 #include "services/vaults/vault_registry.h"
 #include "utils/log_categories.h"
+#include "services/vault/index_record.h"
+#include "main/appearance.h"
+#include "theme/theme_config.h"
 #include "widgets/chrome/editor/editor_empty_state.h"
+#include "widgets/chrome/note_menu/note_context_menu.h"
+#include "widgets/chrome/note_menu/note_menu_callbacks.h"
+#include "widgets/chrome/note_menu/note_menu_items.h"
 #include "widgets/dialogs/master_password_dialog.h"
 #include "widgets/editor_pane/editor_pane.h"
 #include "widgets/home/home_page.h"
@@ -76,6 +82,8 @@ QCoro::Task<void> recordVaultOpened(SettingsService* settings, QString path)
     co_await last;
 }
 
+QCoro::Task<void> doneTask() { co_return; }
+
 QString documentsRoot()
 {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -118,6 +126,10 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     _sidebar->setChinese(S::isZh());
     connect(_sidebar, &LibrarySidebar::noteActivated, this, [this](const QString& id) { openNote(id); });
     connect(_sidebar, &LibrarySidebar::newNoteRequested, this, [this] { createNote(); });
+    connect(_sidebar, &LibrarySidebar::contextMenuRequested, this, [this](const QPoint& at, const QStringList& ids) {
+        if (!ids.isEmpty())
+            showNoteMenu(at, ids.first());
+    });
     _deps.page->setLibraryColumn(_sidebar);
 
     _editorArea = new QStackedWidget;
@@ -436,6 +448,83 @@ QCoro::Task<PaneFlushStatus> HomeVaultFlow::flushEditor()
     auto flush = _pane->flushSaveChainAsync();
     const PaneFlushStatus status = co_await flush;
     co_return status;
+}
+
+QCoro::Task<void> HomeVaultFlow::showNoteMenu(QPoint globalPos, QString id)
+{
+    const NoteEntry* listed = _model->noteById(id);
+    if (!listed || !_session->repo())
+        co_return;
+    QPointer<HomeVaultFlow> self(this);
+    NoteMenuCallbacks callbacks;
+    callbacks.onTogglePin = [self](NoteRef note) { return self ? self->togglePin(note->id()) : doneTask(); };
+    callbacks.onDelete = [self](NoteRef note) { return self ? self->moveToTrash(note->id()) : doneTask(); };
+    callbacks.onDuplicate = [self](NoteRef note) { return self ? self->duplicate(note->id()) : doneTask(); };
+    callbacks.onNewNote = [self] { return self ? self->createNote() : doneTask(); };
+    callbacks.onSelect = [self](NoteRef note) {
+        if (self)
+            self->openNote(note->id());
+    };
+    const ColorScheme scheme = _deps.colorScheme ? _deps.colorScheme() : KXTheme::getLightTheme(kDefaultSeedColor).scheme;
+    auto menu = NoteContextMenu::showSingleSelect(QPointer<QWidget>(_sidebar.data()), callbacks,
+                                                  std::make_shared<NoteEntry>(*listed), globalPos, scheme, {});
+    co_await menu;
+}
+
+QCoro::Task<void> HomeVaultFlow::togglePin(QString id)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    EncryptedRepo* repo = _session->repo();
+    const NoteEntry* listed = _model->noteById(id);
+    if (!repo || !listed)
+        co_return;
+    const bool pinned = !listed->meta.pinned;
+    auto update = repo->updateIndexMeta(id, [pinned](IndexRecord& r) { r.pinned = pinned; });
+    co_await update;
+    if (!*alive)
+        co_return;
+    auto reload = reloadNoteList();
+    co_await reload;
+}
+
+QCoro::Task<void> HomeVaultFlow::moveToTrash(QString id)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    EncryptedRepo* repo = _session->repo();
+    if (!repo)
+        co_return;
+    if (openNoteId() == id) {
+        // The open note goes with what was typed last, then leaves the editor.
+        auto flush = flushEditor();
+        co_await flush;
+        if (!*alive)
+            co_return;
+        showEditorPage(false);
+    }
+    auto trash = repo->moveToTrash(id);
+    co_await trash;
+    if (!*alive)
+        co_return;
+    Q_EMIT notice(S::tr(QStringLiteral("Moved to Trash"), QStringLiteral("已移至回收站")));
+    auto reload = reloadNoteList();
+    co_await reload;
+}
+
+QCoro::Task<void> HomeVaultFlow::duplicate(QString id)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    if (!_actions)
+        co_return;
+    auto copy = _actions->duplicateNote(id, S::isZh());
+    const std::optional<QString> copyId = co_await copy;
+    if (!*alive || !copyId)
+        co_return;
+    auto reload = reloadNoteList();
+    co_await reload;
+    if (!*alive)
+        co_return;
+    auto open = openNote(*copyId);
+    co_await open;
 }
 
 } // namespace zn

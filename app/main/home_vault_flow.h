@@ -2,6 +2,7 @@
 #include "services/session/vault_prompter.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
@@ -22,6 +23,7 @@ class NoteListModel;
 class SettingsService;
 class VaultSession;
 struct AppSettings;
+struct ColorScheme;
 enum class PaneFlushStatus;
 
 // Joins the vault session to the main window: the splash, gate and unlock screens while no
@@ -36,6 +38,7 @@ public:
         SettingsService* settingsService = nullptr; // null: the shared one
         VaultSession* session = nullptr;            // null: a session of the shared services
         QString defaultVaultRoot;                   // empty: the user's documents folder
+        std::function<ColorScheme()> colorScheme;   // the window's colours, for menus
     };
 
     explicit HomeVaultFlow(Deps deps, QObject* parent = nullptr);
@@ -59,6 +62,11 @@ public:
     // The open-vault dialog, then the chosen vault.
     QCoro::Task<void> chooseVault();
     QCoro::Task<void> reloadNoteList();
+    // The note menu of one listed note at a screen position.
+    QCoro::Task<void> showNoteMenu(QPoint globalPos, QString id);
+    QCoro::Task<void> togglePin(QString id);
+    QCoro::Task<void> moveToTrash(QString id);
+    QCoro::Task<void> duplicate(QString id);
     // Stores what the editor holds; nothing open counts as written.
     QCoro::Task<PaneFlushStatus> flushEditor();
 

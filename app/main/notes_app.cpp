@@ -40,6 +40,7 @@ NotesApp::NotesApp(Services services, QWidget* parent)
         flow.page = _homePage;
         flow.settings = [this] { return _settings; };
         flow.settingsService = services.settings;
+        flow.colorScheme = [this] { return theme().scheme; };
         _vaultFlow = new HomeVaultFlow(std::move(flow), this);
         connect(_vaultFlow, &HomeVaultFlow::notice, this, &NotesApp::notice);
         _gateLanguage = S::language();

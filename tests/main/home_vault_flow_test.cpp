@@ -13,6 +13,8 @@
 #include "widgets/vault/test_vault.h"
 #include "support/test_support.h"
 #include "core/app_exit_guard.h"
+#include "widgets/chrome/menu/frosted_menu.h"
+#include "widgets/chrome/menu/frosted_menu_row.h"
 #include "widgets/dialogs/exit_guard_dialogs.h"
 #include "widgets/dialogs/master_password_dialog.h"
 #include "widgets/editor_pane/editor_pane.h"
@@ -27,6 +29,7 @@
 #include "widgets/vault/ui_events.h"
 #include "widgets/rich_editor/wys_controller.h"
 
+#include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +210,30 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
     ASSERT_TRUE(ui::waitUntil([&] { return pane->editor() && !pane->editor()->isLoadingDocument(); }, kSlow));
     EXPECT_TRUE(pane->controller()->getLivePlainText().contains(QStringLiteral("Walnut harvest")));
     saveShot(window.get(), QStringLiteral("home_reopened.png"));
+
+    // The list's note menu: pin the note, then move a second, new one to the trash.
+    const auto chooseFromNoteMenu = [&](int row, const QString& entry) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(list->viewport(), &event);
+        FrostedMenu* menu = nullptr;
+        ASSERT_TRUE(ui::waitUntil([&] { return (menu = FrostedMenu::openIn(window.get())) != nullptr; }));
+        for (int i = 0; i < menu->rowCount(); ++i)
+            if (auto* item = qobject_cast<FrostedMenuRow*>(menu->row(i)); item && item->entry().value.toString() == entry) {
+                ui::click(item);
+                return;
+            }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+    };
+    ui::click(flow->library()->findChild<QWidget*>(QStringLiteral("libraryNewNote")));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 2 && flow->openNoteId() != noteId; }, kSlow));
+    const QString copyId = *flow->openNoteId();
+    chooseFromNoteMenu(flow->noteList()->rowOfId(noteId), QStringLiteral("pin"));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->noteById(noteId) && flow->noteList()->noteById(noteId)->meta.pinned; }, kSlow));
+    chooseFromNoteMenu(flow->noteList()->rowOfId(copyId), QStringLiteral("delete"));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlow));
+    EXPECT_EQ(flow->noteList()->displayedIds(), QStringList{noteId});
+    EXPECT_FALSE(flow->openNoteId().has_value()); // the trashed copy left the editor
     window->notesApp()->setThemeMode(ThemeMode::dark);
     saveShot(window.get(), QStringLiteral("home_reopened_dark.png"));
 }
