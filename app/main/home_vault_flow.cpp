@@ -209,7 +209,7 @@ void HomeVaultFlow::applyScreens()
     _deps.page->setScreenInputs(inputs);
 }
 
-QCoro::Task<bool> HomeVaultFlow::openVaultFolder(QString folder)
+QCoro::Task<bool> HomeVaultFlow::leaveOpenNote()
 {
     const std::shared_ptr<bool> alive = _alive;
     auto flush = flushEditor();
@@ -221,6 +221,16 @@ QCoro::Task<bool> HomeVaultFlow::openVaultFolder(QString folder)
                             QStringLiteral("当前笔记无法保存，未切换笔记库。")));
         co_return false;
     }
+    closeEditor(); // while its own vault is still the one installed
+    co_return true;
+}
+
+QCoro::Task<bool> HomeVaultFlow::openVaultFolder(QString folder)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    auto leave = leaveOpenNote();
+    if (!co_await leave)
+        co_return false;
     const bool anyOpen = _session->state() == VaultSession::State::open;
     auto open = anyOpen ? _session->switchToVault(folder) : _session->reinitForVault(folder);
     const bool opened = co_await open;
@@ -231,10 +241,8 @@ QCoro::Task<bool> HomeVaultFlow::openVaultFolder(QString folder)
 
 QCoro::Task<bool> HomeVaultFlow::createVaultAt(QString folder, QString label)
 {
-    const std::shared_ptr<bool> alive = _alive;
-    auto flush = flushEditor();
-    co_await flush;
-    if (!*alive)
+    auto leave = leaveOpenNote();
+    if (!co_await leave)
         co_return false;
     auto create = _session->createVault(folder, label);
     const bool created = co_await create;
@@ -326,6 +334,9 @@ QCoro::Task<std::optional<NewVaultPassword>> HomeVaultFlow::askNewVaultPassword(
 QCoro::Task<void> HomeVaultFlow::onVaultOpened(QString path)
 {
     const std::shared_ptr<bool> alive = _alive;
+    // A switch installs the new vault without closing the old one first: nothing of the
+    // old vault's views may stay (an open note would write into the new vault).
+    releaseVaultViews();
     EncryptedRepo* repo = _session->repo();
     _derived = std::make_unique<DerivedService>();
     _model->setDerivedService(_derived.get());
@@ -347,13 +358,20 @@ QCoro::Task<void> HomeVaultFlow::onVaultOpened(QString path)
         _model->refresh();
 }
 
-void HomeVaultFlow::onVaultClosed()
+void HomeVaultFlow::onVaultClosed() { releaseVaultViews(); }
+
+void HomeVaultFlow::closeEditor()
 {
     if (_pane) {
         _editorArea->removeWidget(_pane);
         delete _pane;
     }
     showEditorPage(false);
+}
+
+void HomeVaultFlow::releaseVaultViews()
+{
+    closeEditor();
     _actions.reset();
     _model->setDerivedService(nullptr);
     _model->setNotes({});
@@ -375,6 +393,11 @@ QCoro::Task<void> HomeVaultFlow::reloadNoteList()
     std::vector<NoteEntry> notes = co_await scan;
     if (!*alive || repo != _session->repo())
         co_return;
+    setListed(std::move(notes));
+}
+
+void HomeVaultFlow::setListed(std::vector<NoteEntry> notes)
+{
     _model->setNotes(std::move(notes));
     if (auto* empty = qobject_cast<EditorEmptyState*>(_emptyState.data()))
         empty->setVaultState(true, _model->notes().empty());
@@ -481,10 +504,15 @@ QCoro::Task<void> HomeVaultFlow::togglePin(QString id)
     const bool pinned = !listed->meta.pinned;
     auto update = repo->updateIndexMeta(id, [pinned](IndexRecord& r) { r.pinned = pinned; });
     co_await update;
-    if (!*alive)
+    if (!*alive || repo != _session->repo())
         co_return;
-    auto reload = reloadNoteList();
-    co_await reload;
+    // The list changes in memory; no rescan of the vault for one flag.
+    std::vector<NoteEntry> notes = _model->notes();
+    for (NoteEntry& n : notes)
+        if (n.id() == id)
+            n.meta.pinned = pinned;
+    sortLibraryNotes(notes, PinOrder{});
+    setListed(std::move(notes));
 }
 
 QCoro::Task<void> HomeVaultFlow::moveToTrash(QString id)
@@ -497,7 +525,7 @@ QCoro::Task<void> HomeVaultFlow::moveToTrash(QString id)
         // The open note goes with what was typed last, then leaves the editor.
         auto flush = flushEditor();
         co_await flush;
-        if (!*alive)
+        if (!*alive || repo != _session->repo())
             co_return;
         showEditorPage(false);
     }
@@ -506,8 +534,11 @@ QCoro::Task<void> HomeVaultFlow::moveToTrash(QString id)
     if (!*alive)
         co_return;
     Q_EMIT notice(S::tr(QStringLiteral("Moved to Trash"), QStringLiteral("已移至回收站")));
-    auto reload = reloadNoteList();
-    co_await reload;
+    if (repo != _session->repo())
+        co_return;
+    std::vector<NoteEntry> notes = _model->notes();
+    std::erase_if(notes, [&id](const NoteEntry& n) { return n.id() == id; });
+    setListed(std::move(notes));
 }
 
 QCoro::Task<void> HomeVaultFlow::duplicate(QString id)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QStackedWidget;
 
@@ -19,6 +20,7 @@ class EditorPane;
 class HomePage;
 class LibraryActions;
 class LibrarySidebar;
+class NoteEntry;
 class NoteListModel;
 class SettingsService;
 class VaultSession;
@@ -85,6 +87,11 @@ private:
     void buildGate();
     QCoro::Task<void> onVaultOpened(QString path);
     void onVaultClosed();
+    void releaseVaultViews();
+    void closeEditor();
+    void setListed(std::vector<NoteEntry> notes);
+    // Stores and closes the open note before another vault comes in; false when it failed.
+    QCoro::Task<bool> leaveOpenNote();
     void showEditorPage(bool pane);
     QWidget* dialogParent() const;
 

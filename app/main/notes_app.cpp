@@ -134,8 +134,8 @@ QCoro::Task<void> flushNotesForExit(QPointer<HomeVaultFlow> flow)
         auto pane = flow->flushEditor();
         const PaneFlushStatus status = co_await pane;
         if (status == PaneFlushStatus::failed)
-            throw std::runtime_error(flow->editorPane() ? flow->editorPane()->lastSaveError().toStdString()
-                                                        : std::string("the open note was not saved"));
+            throw std::runtime_error(flow && flow->editorPane() ? flow->editorPane()->lastSaveError().toStdString()
+                                                                : std::string("the open note was not saved"));
     }
     auto barrier = NoteService::instance().flushAllPrimaryJsonBarrier();
     if (!co_await barrier)

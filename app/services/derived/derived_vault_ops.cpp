@@ -70,11 +70,13 @@ DerivedVaultOps DerivedVaultOps::forRepo(EncryptedRepo* repo)
 QCoro::Task<void> bindDerivedServiceToVault(DerivedService* service, EncryptedRepo* repo)
 {
     service->cancelPendingTimers();
+    // The vault may close (and its service go) while the stored index loads.
+    const QPointer<DerivedService> guard(service);
     DerivedVaultOps ops = DerivedVaultOps::forRepo(repo);
     auto init = service->init(ops.loadBlob, ops.listNoteIds, ops.noteLoader, ops.persistBlob);
     co_await init;
-    if (service->needsRebuild())
-        rebuildInBackground(QPointer<DerivedService>(service)); // not awaited; it never throws
+    if (guard && guard->needsRebuild())
+        rebuildInBackground(guard); // not awaited; it never throws
 }
 
 } // namespace zn
