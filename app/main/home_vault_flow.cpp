@@ -4,6 +4,7 @@
 #include "config/settings_service.h"
 #include "core/home/home_view_state.h"
 #include "l10n/s.h"
+#include "main/editor_command_wiring.h"
 #include "models/note_entry.h"
 #include "services/derived/derived_service.h"
 #include "services/derived/derived_vault_ops.h"
@@ -141,6 +142,9 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
 
     _deps.page->setScreenWidget(HomeScreen::startupSplash, new StartupSplash);
     buildGate();
+    bindEditorCommandsToActivePane([flow = QPointer<HomeVaultFlow>(this)]() -> EditorPane* {
+        return flow && flow->openNoteId() ? flow->_pane.data() : nullptr;
+    });
 }
 
 HomeVaultFlow::~HomeVaultFlow()

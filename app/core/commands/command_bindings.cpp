@@ -48,7 +48,10 @@ void CommandBindingContext::bindEditorCommands(const std::function<CommandHandle
     bound.clear();
     for (const QString& id : editorContextIds()) {
         bound << id;
-        _registry.bindHandler(id, handlerFor(id));
+        // A command the running program cannot perform yet stays unbound: the palette
+        // shows it dimmed instead of running nothing.
+        if (CommandHandler handler = handlerFor(id))
+            _registry.bindHandler(id, std::move(handler));
     }
 }
 

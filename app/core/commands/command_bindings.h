@@ -21,7 +21,8 @@ public:
     static const QStringList& editorContextIds();
     static const QStringList& globalIds();
 
-    // handlerFor is asked once per id of the list, in order.
+    // handlerFor is asked once per id of the list, in order; an empty editor handler leaves
+    // its id unbound (still listed in the context).
     void bindEditorCommands(const std::function<CommandHandler(const QString& id)>& handlerFor);
     void bindGlobalCommands(const std::function<CommandHandler(const QString& id)>& handlerFor);
 

@@ -8,7 +8,8 @@ class QWidget;
 
 namespace zn {
 
-// Installs the registry's shortcut bindings as shortcuts of host and everything inside it
+// Installs the registry's shortcut bindings (all but the editor context's, which the
+// focused editor performs) as shortcuts of host and everything inside it
 // (Windows-form activators: Ctrl is Control, the Windows key is Super). The shortcuts are
 // children of host; call again after handlers changed, passing the previous list, which is
 // deleted first.

@@ -360,6 +360,12 @@ void DocumentView::syncChildWidgets()
     }
 }
 
+void DocumentView::refreshListOrdinals()
+{
+    _ordinalsValid = false;
+    viewport()->update();
+}
+
 int DocumentView::listOrdinal(const QString& nodeId)
 {
     if (!_ordinalsValid) {
@@ -374,8 +380,13 @@ int DocumentView::listOrdinal(const QString& nodeId)
             }
             const size_t level = size_t(std::max(0, l->indent()));
             counters.resize(level + 1, 0);
-            if (l->type() == ListItemType::ordered)
+            if (l->type() == ListItemType::ordered) {
+                // A run may start at a number of the user's choosing, kept by its first item.
+                if (counters[level] == 0)
+                    if (const auto start = document().registries().listStartNumber(l->id()))
+                        counters[level] = *start - 1;
                 _ordinals[size_t(i)] = ++counters[level];
+            }
             else
                 counters[level] = 0;
         }

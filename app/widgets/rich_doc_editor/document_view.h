@@ -116,6 +116,8 @@ public:
     bool moveCaret(MoveDirection direction, MoveUnit unit, bool extend);
     void selectAll();
     QString selectedText();
+    // The list numbers are counted again (a run's start number changed).
+    void refreshListOrdinals();
     void copySelection();
     void cutSelection();
     void paste();

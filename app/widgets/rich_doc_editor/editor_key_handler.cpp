@@ -38,14 +38,66 @@ void EditorKeyHandler::scheduleSnapshot(const QString& tag)
 
 bool EditorKeyHandler::zoom(double target, const char* tag)
 {
-    const double next = std::clamp(target, kMinFontSize, kMaxFontSize);
-    if (next != _fontSize) {
-        _fontSize = next;
-        qCDebug(lcEditor).noquote() << QStringLiteral("[WYS] %1 font=%2").arg(QLatin1String(tag)).arg(next, 0, 'f', 1);
-        if (_host.fontSizeChanged)
-            _host.fontSizeChanged(next);
-    }
+    zoomTo(target, tag);
     return true;
+}
+
+bool EditorKeyHandler::zoomTo(double target, const char* tag)
+{
+    const double next = std::clamp(target, kMinFontSize, kMaxFontSize);
+    if (next == _fontSize)
+        return false;
+    _fontSize = next;
+    qCDebug(lcEditor).noquote() << QStringLiteral("[WYS] %1 font=%2").arg(QLatin1String(tag)).arg(next, 0, 'f', 1);
+    if (_host.fontSizeChanged)
+        _host.fontSizeChanged(next);
+    return true;
+}
+
+bool EditorKeyHandler::zoomReset() { return zoomTo(_host.baseFontSize ? _host.baseFontSize() : 16.0, "ZoomReset"); }
+
+bool EditorKeyHandler::performsKey(const QKeyEvent& e)
+{
+    const int key = e.key();
+    const auto mods = e.modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool alt = mods & Qt::AltModifier;
+    const bool meta = mods & Qt::MetaModifier;
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !ctrl && !alt && !meta)
+        return true; // the keyboard chain's indent
+    if (key == Qt::Key_I && shift && (ctrl || meta))
+        return true;
+    if (!ctrl || meta)
+        return false;
+    switch (key) {
+    case Qt::Key_Z:
+    case Qt::Key_Y:
+    case Qt::Key_X:
+    case Qt::Key_V:
+    case Qt::Key_Q:
+    case Qt::Key_T:
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+        return true;
+    case Qt::Key_Plus:
+        return e.modifiers() & Qt::KeypadModifier;
+    case Qt::Key_A:
+    case Qt::Key_C:
+        return !shift;
+    case Qt::Key_8:
+    case Qt::Key_Asterisk:
+    case Qt::Key_7:
+    case Qt::Key_Ampersand:
+    case Qt::Key_L:
+    case Qt::Key_E:
+    case Qt::Key_R:
+        return shift;
+    default:
+        return key >= Qt::Key_0 && key <= Qt::Key_6 && (alt || key == Qt::Key_0);
+    }
 }
 
 bool EditorKeyHandler::formattingShortcut(const QKeyEvent& e, bool ctrl, bool shift, bool alt)

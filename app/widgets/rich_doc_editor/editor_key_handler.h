@@ -51,6 +51,15 @@ public:
     // Key press (with auto-repeat) and key release events.
     bool onKeyEvent(const QKeyEvent& event);
 
+    // Keys the handler performs when its editor has focus: the editor claims them before
+    // window shortcuts bound to the same keys act.
+    static bool performsKey(const QKeyEvent& event);
+
+    // Font zoom as the keys do it; answer whether the size changed.
+    bool zoomIn() { return zoomTo(_fontSize + 1.0, "ZoomIn"); }
+    bool zoomOut() { return zoomTo(_fontSize - 1.0, "ZoomOut"); }
+    bool zoomReset();
+
     double runtimeFontSize() const { return _fontSize; }
     void setRuntimeFontSize(double size) { _fontSize = size; }
     bool ctrlHeld() const { return _ctrlHeld; }
@@ -63,6 +72,7 @@ public:
 private:
     bool formattingShortcut(const QKeyEvent& event, bool ctrl, bool shift, bool alt);
     bool zoom(double target, const char* tag);
+    bool zoomTo(double target, const char* tag);
     void scheduleSnapshot(const QString& tag);
 
     EditingOps& _ops;

@@ -12,8 +12,11 @@
 #include "utils/log_categories.h"
 #include "utils/text_stats.h"
 #include "widgets/rich_doc_editor/document_view.h"
+#include "widgets/rich_doc_editor/rich_editing_session.h"
+#include "widgets/rich_editor/editor_command_actions.h"
 #include "widgets/rich_editor/breathing_caret_layer.h"
 #include "widgets/rich_editor/editor_loading_overlay.h"
+#include "widgets/rich_editor/list_start_number_dialog.h"
 #include "widgets/rich_editor/rich_doc_stylesheet.h"
 #include "widgets/rich_editor/ruled_paper_layer.h"
 #include "widgets/rich_editor/wys_controller.h"
@@ -24,7 +27,9 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -210,6 +215,7 @@ void RichDocEditor::dropView()
     if (_historyListener)
         _session->history().removeStateListener(_historyListener);
     _selectionListener = _historyListener = 0;
+    _editing.reset();
     const bool hadFocus = _view->hasFocus();
     _hadFocus = _hadFocus || hadFocus;
     _view->removeEventFilter(this);
@@ -241,6 +247,7 @@ void RichDocEditor::installView()
     });
     _selectionListener = _session->composer().addSelectionListener([this] { onSelectionChanged(); });
     _historyListener = _session->history().addStateListener([this] { publishUndoState(); });
+    installEditing();
     // Formatting at the caret changes with edits too (a toggled style), not only with moves.
     _session->editor().addListener([this](const std::vector<EditEvent>&) { syncFormatting(); });
     applyAppearance();
@@ -259,6 +266,87 @@ void RichDocEditor::installView()
     publishUndoState();
     Q_EMIT documentInstalled();
     Q_EMIT viewportChanged();
+}
+
+void RichDocEditor::installEditing()
+{
+    std::weak_ptr<bool> alive = _alive;
+    auto live = [this, alive] { return !alive.expired() && _view; };
+    EditingHost host;
+    host.emitDraftNow = [this](const QString& reason) { _session->emitDraftNow(reason); };
+    host.microtask = [this](std::function<void()> f) { QTimer::singleShot(0, this, std::move(f)); };
+    host.isMounted = live;
+    host.focusTitleAtEnd = [this] {
+        if (!_config.callbacks.onFocusTitleEnd)
+            return false;
+        _config.callbacks.onFocusTitleEnd();
+        return true;
+    };
+    host.toast = [this](const QString& message) { showEditorToast(message); };
+    host.setTitleAlign = [this](const QString& align) {
+        if (_config.callbacks.onTitleAlignChanged)
+            _config.callbacks.onTitleAlignChanged(align);
+    };
+    host.rememberedSelection = [this]() -> std::optional<DocumentSelection> {
+        if (_controller && _controller->attached() == this)
+            return _controller->lastSelection();
+        return std::nullopt;
+    };
+    host.painterDisarmed = [this] {
+        if (_config.callbacks.onFormatPainterDisarmed)
+            _config.callbacks.onFormatPainterDisarmed();
+    };
+
+    KeyHandlerHost keys;
+    keys.togglePenMode = [this] {
+        if (_config.callbacks.onTogglePenMode)
+            _config.callbacks.onTogglePenMode();
+    };
+    // Undo and redo route to the host's page ink and decorations inside undo() / redo().
+    keys.undo = [this] { undo(); };
+    keys.redo = [this] { redo(); };
+    keys.baseFontSize = [this] { return clampFontSize(_config.settings.fontSize); };
+    keys.fontSizeChanged = [this](double size) {
+        _runtimeFontSize = size;
+        applyAppearance();
+        if (_config.callbacks.onFontSizeChanged)
+            _config.callbacks.onFontSizeChanged(size);
+    };
+    keys.paste = [this] {
+        if (_controller && _controller->attached() == this && _controller->pasteHook && _controller->pasteHook())
+            return;
+        if (_view)
+            _view->paste();
+    };
+    keys.beforeCut = [this] { _session->markDirty(); };
+    _editing = std::make_unique<RichEditingSession>(*_view, &_session->history(), std::move(host), std::move(keys));
+    _editing->keyHandler().setRuntimeFontSize(_runtimeFontSize);
+}
+
+void RichDocEditor::runCommand(const std::function<void(RichDocEditor&)>& action)
+{
+    ensureFocus();
+    noteKeyEvent();
+    action(*this);
+}
+
+bool RichDocEditor::filterViewKey(QKeyEvent& event)
+{
+    if (isLoadingDocument() || !_editing || _editing->ops().suppressEditorCaret())
+        return false;
+    const QString id = editorCommandForKey(event);
+    if (event.type() == QEvent::ShortcutOverride) {
+        // Keys the editor performs are the editor's while it has focus, not the window's.
+        if (id.isEmpty() && !EditorKeyHandler::performsKey(event))
+            return false;
+        event.accept();
+        return true;
+    }
+    if (id.isEmpty() || event.isAutoRepeat())
+        return false;
+    runEditorCommand(*this, id);
+    event.accept();
+    return true;
 }
 
 EditorTypography RichDocEditor::typography() const
@@ -348,6 +436,8 @@ void RichDocEditor::reconfigure(RichDocEditorConfig config)
         const double c = clampFontSize(s.fontSize);
         if (c != _runtimeFontSize) {
             _runtimeFontSize = c;
+            if (_editing)
+                _editing->keyHandler().setRuntimeFontSize(c);
             restyle = true;
         }
     }
@@ -487,6 +577,11 @@ void RichDocEditor::onFocusChange(bool focused)
 bool RichDocEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (_view && watched == _view->viewport()) {
+        if (event->type() == QEvent::ContextMenu) {
+            auto* menu = static_cast<QContextMenuEvent*>(event);
+            if (showListMenu(menu->pos(), menu->globalPos()))
+                return true;
+        }
         if (event->type() == QEvent::MouseButtonPress)
             _dragLimiter.beginPointerDrag();
         else if (event->type() == QEvent::MouseButtonRelease)
@@ -500,7 +595,15 @@ bool RichDocEditor::eventFilter(QObject* watched, QEvent* event)
         case QEvent::FocusOut:
             onFocusChange(false);
             break;
+        case QEvent::ShortcutOverride:
+            if (filterViewKey(*static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
         case QEvent::KeyPress:
+            noteKeyEvent();
+            if (filterViewKey(*static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
         case QEvent::InputMethod:
             noteKeyEvent();
             break;
@@ -747,6 +850,68 @@ void RichDocEditor::dismissAllFloatingOverlays()
 }
 
 QWidget* RichDocEditor::toast() const { return _toast; }
+
+std::optional<QString> RichDocEditor::orderedListRunStart(const QString& listItemId) const
+{
+    const MutableDocument& doc = _session->document();
+    const auto item = doc.nodeAs<ListItemNode>(listItemId);
+    if (!item || item->type() != ListItemType::ordered)
+        return std::nullopt;
+    // Deeper items inside the run are skipped; a shallower item or another kind ends it.
+    QString first = listItemId;
+    for (int i = doc.indexOf(listItemId) - 1; i >= 0; --i) {
+        const auto* prev = dynamic_cast<const ListItemNode*>(doc.nodeAt(i).get());
+        if (!prev || prev->indent() < item->indent())
+            break;
+        if (prev->indent() > item->indent())
+            continue;
+        if (prev->type() != ListItemType::ordered)
+            break;
+        first = prev->id();
+    }
+    return first;
+}
+
+ListStartNumberDialog* RichDocEditor::showSetListStartNumberDialog(const QString& listItemId)
+{
+    const std::optional<QString> first = orderedListRunStart(listItemId);
+    if (!first || !_editing)
+        return nullptr;
+    const QColor surface = richDocPaperColor(_config.settings.paperColorHex, palette().color(QPalette::Base));
+    const QColor ink = richDocInkForPaper(surface.name(QColor::HexRgb));
+    auto* dialog = new ListStartNumberDialog(_session->document().registries().listStartNumber(*first), surface, ink,
+                                             this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString id = *first;
+    connect(dialog, &QDialog::finished, this, [this, dialog, id] {
+        const std::optional<int> n = dialog->result();
+        if (!n || !_editing || !_session->document().contains(id))
+            return;
+        _editing->ops().setListStartNumber(id, n);
+        _session->noteEdit();
+        _session->markDirty();
+        if (_view)
+            _view->refreshListOrdinals();
+    });
+    dialog->open();
+    return dialog;
+}
+
+bool RichDocEditor::showListMenu(const QPoint& viewportPos, const QPoint& globalPos)
+{
+    if (!_view || isLoadingDocument())
+        return false;
+    const auto pos = _view->positionAt(_view->viewportToDocument(viewportPos));
+    if (!pos || !orderedListRunStart(pos->nodeId))
+        return false;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString id = pos->nodeId;
+    menu->addAction(S::tr(QStringLiteral("Set Start Value..."), QStringLiteral("设置起始值...")), this,
+                    [this, id] { showSetListStartNumberDialog(id); });
+    menu->popup(globalPos);
+    return true;
+}
 QWidget* RichDocEditor::loadingOverlay() const { return _loading; }
 
 void RichDocEditor::showEditorToast(const QString& message)

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,8 @@ namespace zn {
 class BreathingCaretLayer;
 class DocumentView;
 class EditorLoadingOverlay;
+class ListStartNumberDialog;
+class RichEditingSession;
 class RuledPaperLayer;
 class WysController;
 struct Stylesheet;
@@ -54,6 +57,10 @@ public:
     DocumentSession& session() { return *_session; }
     const DocumentSession& session() const { return *_session; }
     DocumentView* view() const { return _view; }
+    // The editing operations and key handling over the current view; null between views.
+    RichEditingSession* editing() const { return _editing.get(); }
+    // Runs an edit with the editor focused and the keystroke time noted (no controller).
+    void runCommand(const std::function<void(RichDocEditor&)>& action);
     bool isLoadingDocument() const;
     bool isReloading() const { return _reloading; }
     int loadEpoch() const { return _loadEpoch; }
@@ -93,6 +100,11 @@ public:
 
     // --- Overlays ---
     void dismissAllFloatingOverlays();
+    // Asks for the start number of the ordered list the item belongs to and applies it as
+    // an edit; null when the node is no ordered list item.
+    ListStartNumberDialog* showSetListStartNumberDialog(const QString& listItemId);
+    // The first item of the ordered list run the item belongs to.
+    std::optional<QString> orderedListRunStart(const QString& listItemId) const;
     void showEditorToast(const QString& message);
     QWidget* toast() const;
 
@@ -119,7 +131,10 @@ private:
     void afterFirstFrame();
     void emitInitialDraft();
     void installView();
+    void installEditing();
     void dropView();
+    bool filterViewKey(QKeyEvent& event);
+    bool showListMenu(const QPoint& viewportPos, const QPoint& globalPos);
     void applyAppearance();
     void onOutsideMarkdown(const QString& markdown);
     void startReload(const QString& markdown);
@@ -139,6 +154,7 @@ private:
     TimerSource& _timers;
     std::unique_ptr<DocumentSession> _session;
     DocumentView* _view = nullptr;
+    std::unique_ptr<RichEditingSession> _editing;
     EditorLoadingOverlay* _loading = nullptr;
     QPointer<QWidget> _toast;
     int _toastTimer = 0;

@@ -5,7 +5,9 @@
 #include "core/editor/text_style_attributions.h"
 #include "core/editor_shell/wiki_link_rewrite.h"
 #include "utils/log_categories.h"
+#include "core/editor/ops/editing_ops.h"
 #include "widgets/rich_doc_editor/document_view.h"
+#include "widgets/rich_doc_editor/rich_editing_session.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 
 #include <QScrollBar>
@@ -97,6 +99,11 @@ void WysController::toggleInline(const char* attributionId)
 {
     const QString id = QString::fromLatin1(attributionId);
     runCommand([id](RichDocEditor& e) {
+        // The editing operations also cover a collapsed caret (the typing style).
+        if (RichEditingSession* editing = e.editing()) {
+            editing->ops().toggleInlineAttribution(NamedAttribution::get(id));
+            return;
+        }
         const auto& sel = e.session().composer().selection();
         if (!sel || sel->isCollapsed())
             return;
@@ -179,6 +186,12 @@ void WysController::dismissFloatingOverlays()
 {
     if (auto* e = live())
         e->dismissAllFloatingOverlays();
+}
+
+void WysController::showSetListStartNumberDialog(const QString& listItemId)
+{
+    if (auto* e = live())
+        e->showSetListStartNumberDialog(listItemId);
 }
 
 void WysController::suppressCaret(bool on)

@@ -53,6 +53,7 @@ public:
     void syncHistoryState(bool canUndo, bool canRedo);
     void syncActiveFormatting(const WysActiveFormatting& formatting);
     void rememberSelection(const std::optional<DocumentSelection>& selection) { _lastSelection = selection; }
+    const std::optional<DocumentSelection>& lastSelection() const { return _lastSelection; }
 
     // --- Published state ---
     WysUndoState undoState() const { return _undoState; }
@@ -81,6 +82,8 @@ public:
     void undo();
     void redo();
     void dismissFloatingOverlays();
+    // The start-number dialog for the ordered list the item belongs to.
+    void showSetListStartNumberDialog(const QString& listItemId);
     void suppressCaret(bool on);
     void requestFocus();
     void markMetaDirty();

@@ -212,6 +212,20 @@ TEST(CommandBindings, BindersCoverTheirIdsAndLeaveTheRestUnbound)
     EXPECT_FALSE(registry.buildShortcutBindings().contains(KeyActivator::parse("Ctrl+X")));
 }
 
+TEST(CommandBindings, AnEditorCommandWithoutAnActionStaysUnboundButListed)
+{
+    CommandRegistry registry;
+    initializeCommands(registry);
+    CommandBindingContext context(registry);
+    context.bindEditorCommands([](const QString& id) {
+        return id == QLatin1String("editor.find") ? CommandHandler() : CommandHandler([] {});
+    });
+    EXPECT_EQ(context.boundIds(CommandBindingContext::mainEditorContext).size(), 70);
+    EXPECT_FALSE(registry.hasHandler("editor.find"));
+    EXPECT_FALSE(registry.execute("editor.find"));
+    EXPECT_TRUE(registry.hasHandler("editor.toggleBold"));
+}
+
 TEST(CommandLabels, ExactKeysInBothLanguages)
 {
     EXPECT_EQ(commandLabel(false, "cmd_heading4"), "Heading 4");

@@ -12,15 +12,20 @@ using namespace zn;
 TEST(CommandShortcuts, BoundCommandsBecomeShortcutsOfTheHostAndItsChildren)
 {
     CommandRegistry registry;
+    CommandDef newNote;
+    newNote.id = QStringLiteral("file.newNote");
+    newNote.shortcut = KeyActivator::parse(QStringLiteral("Ctrl+N"));
     CommandDef bold;
     bold.id = QStringLiteral("editor.toggleBold");
     bold.shortcut = KeyActivator::parse(QStringLiteral("Ctrl+B"));
     CommandDef cut;
     cut.id = QStringLiteral("editor.cut");
     cut.shortcut = KeyActivator::parse(QStringLiteral("Ctrl+X"));
-    registry.registerAll({bold, cut});
+    registry.registerAll({newNote, bold, cut});
     int runs = 0;
-    registry.bindHandler(bold.id, [&runs] { ++runs; });
+    registry.bindHandler(newNote.id, [&runs] { ++runs; });
+    // The editor context's keys stay with the focused editor.
+    registry.bindHandler(bold.id, [&runs] { runs += 100; });
 
     QWidget host;
     auto* layout = new QVBoxLayout(&host);
@@ -28,7 +33,7 @@ TEST(CommandShortcuts, BoundCommandsBecomeShortcutsOfTheHostAndItsChildren)
     layout->addWidget(field);
     auto shortcuts = installCommandShortcuts(&host, registry);
     ASSERT_EQ(shortcuts.size(), 1); // the unbound command leaves its key to the focused widget
-    EXPECT_EQ(shortcuts[0]->key(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    EXPECT_EQ(shortcuts[0]->key(), QKeySequence(Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(shortcuts[0]->context(), Qt::WidgetWithChildrenShortcut);
     Q_EMIT shortcuts[0]->activated();
     EXPECT_EQ(runs, 1);
