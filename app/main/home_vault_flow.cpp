@@ -20,6 +20,8 @@
 #include "utils/log_categories.h"
 #include "services/vault/index_record.h"
 #include "main/appearance.h"
+#include "main/vault_screens_wiring.h"
+#include "services/vaults/demo_vault_installer.h"
 #include "theme/theme_config.h"
 #include "widgets/chrome/editor/editor_empty_state.h"
 #include "widgets/chrome/note_menu/note_context_menu.h"
@@ -141,6 +143,9 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     _deps.page->setEditorArea(_editorArea);
 
     _deps.page->setScreenWidget(HomeScreen::startupSplash, new StartupSplash);
+    _screens = new VaultScreensWiring(this);
+    // A locked vault shows nothing of its notes until it is unlocked again.
+    connect(_session, &VaultSession::autoLocked, this, [this] { releaseVaultViews(); });
     buildGate();
     bindEditorCommandsToActivePane([flow = QPointer<HomeVaultFlow>(this)]() -> EditorPane* {
         return flow && flow->openNoteId() ? flow->_pane.data() : nullptr;
@@ -169,6 +174,8 @@ void HomeVaultFlow::buildGate()
     welcome.onCreate = [this](CreateVaultResult result) { createVaultAt(result.path, result.name); };
     welcome.onOpenOther = [this] { chooseVault(); };
     welcome.onOpenRecent = [this](QString path) { openVaultFolder(path); };
+    if (DemoVaultInstaller::isAvailable())
+        welcome.onOpenExample = [this] { _screens->installExample(); };
     SettingsService* settings = _deps.settingsService;
     const QString root = _deps.defaultVaultRoot;
     auto* gate = new VaultGate(/*fullScreen=*/true, [settings, root] { return loadGateValues(settings, root); },
@@ -253,6 +260,34 @@ QCoro::Task<bool> HomeVaultFlow::createVaultAt(QString folder, QString label)
     co_return created;
 }
 
+QCoro::Task<bool> HomeVaultFlow::openWithPassword(QString folder, QString password)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    auto leave = leaveOpenNote();
+    if (!co_await leave)
+        co_return false;
+    // An open still running (the one whose prompt handed over to a reset) must not take
+    // the password meant for this one.
+    while (*alive && _session->isOpening()) {
+        auto finished = qCoro(_session, &VaultSession::reinitFinished);
+        co_await finished;
+    }
+    if (!*alive)
+        co_return false;
+    _session->setSessionPassword(folder, password);
+    auto open = _session->reinitForVault(folder);
+    const bool opened = co_await open;
+    if (*alive && !opened && !_session->lastError().isEmpty())
+        Q_EMIT notice(_session->lastError());
+    co_return opened;
+}
+
+void HomeVaultFlow::closeNoteIfOpen(const QString& id)
+{
+    if (openNoteId() == id)
+        closeEditor();
+}
+
 QCoro::Task<void> HomeVaultFlow::chooseVault()
 {
     const std::shared_ptr<bool> alive = _alive;
@@ -285,6 +320,16 @@ QCoro::Task<std::optional<QString>> HomeVaultFlow::askVaultPassword(UnlockPrompt
     config.hasRecoveryKey = prompt.hasRecoveryKey;
     config.onValidate = prompt.validate;
     config.initialThrottleState = prompt.throttle;
+    if (prompt.hasRecoveryKey && !prompt.vaultPath.isEmpty()) {
+        QPointer<VaultScreensWiring> screens = _screens;
+        config.onUseRecoveryKey = [screens, answer, path = prompt.vaultPath, atLaunch = prompt.atLaunch] {
+            if (screens)
+                screens->recoverWithKey(path, atLaunch, [answer] {
+                    if (answer)
+                        answer->give(std::nullopt);
+                });
+        };
+    }
     config.onUnlock = [answer](QString password) {
         if (answer)
             answer->give(std::move(password));
@@ -488,6 +533,12 @@ QCoro::Task<void> HomeVaultFlow::showNoteMenu(QPoint globalPos, QString id)
     callbacks.onDelete = [self](NoteRef note) { return self ? self->moveToTrash(note->id()) : doneTask(); };
     callbacks.onDuplicate = [self](NoteRef note) { return self ? self->duplicate(note->id()) : doneTask(); };
     callbacks.onNewNote = [self] { return self ? self->createNote() : doneTask(); };
+    callbacks.onMoveToVault = [self](NoteRef note) {
+        return self ? self->_screens->transferNote(note->id(), VaultTransferMode::move) : doneTask();
+    };
+    callbacks.onCopyToVault = [self](NoteRef note) {
+        return self ? self->_screens->transferNote(note->id(), VaultTransferMode::copy) : doneTask();
+    };
     callbacks.onSelect = [self](NoteRef note) {
         if (self)
             self->openNote(note->id());

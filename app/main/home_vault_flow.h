@@ -23,6 +23,7 @@ class LibrarySidebar;
 class NoteEntry;
 class NoteListModel;
 class SettingsService;
+class VaultScreensWiring;
 class VaultSession;
 struct AppSettings;
 struct ColorScheme;
@@ -56,9 +57,20 @@ public:
     LibrarySidebar* library() const { return _sidebar; }
     EditorPane* editorPane() const { return _pane; }
     std::optional<QString> openNoteId() const;
+    HomePage* page() const { return _deps.page; }
+    SettingsService* settingsService() const { return _deps.settingsService; }
+    QString defaultVaultRoot() const { return _deps.defaultVaultRoot; }
+    QWidget* dialogParent() const;
+    // The auto-locked panel, recovery, example library, switcher and note transfer.
+    VaultScreensWiring* screens() const { return _screens; }
 
     QCoro::Task<bool> openVaultFolder(QString folder);
     QCoro::Task<bool> createVaultAt(QString folder, QString label);
+    // Opens a folder with a password the caller already proved or set (a reset, a new
+    // example vault): no prompt. The open note is stored and closed first.
+    QCoro::Task<bool> openWithPassword(QString folder, QString password);
+    // The note leaves the editor when it is the open one (moved to another vault).
+    void closeNoteIfOpen(const QString& id);
     QCoro::Task<void> openNote(QString id);
     QCoro::Task<void> createNote();
     // The open-vault dialog, then the chosen vault.
@@ -93,7 +105,6 @@ private:
     // Stores and closes the open note before another vault comes in; false when it failed.
     QCoro::Task<bool> leaveOpenNote();
     void showEditorPage(bool pane);
-    QWidget* dialogParent() const;
 
     Deps _deps;
     VaultSession* _session = nullptr;
@@ -105,6 +116,7 @@ private:
     QPointer<QStackedWidget> _editorArea;
     QPointer<QWidget> _emptyState;
     QPointer<EditorPane> _pane;
+    VaultScreensWiring* _screens = nullptr;
     std::optional<QString> _lastUsed;
     bool _startupPrompt = false;
     bool _switching = false;

@@ -3,6 +3,8 @@
 #include "l10n/s.h"
 #include "main/home_vault_flow.h"
 #include "main/theme_applier.h"
+#include "main/vault_screens_wiring.h"
+#include "services/session/vault_session.h"
 #include "services/notes/note_service.h"
 #include "widgets/editor_pane/editor_pane.h"
 #include "widgets/home/home_page.h"
@@ -170,6 +172,9 @@ void NotesApp::wireHomeHooks()
             flow->editorPane()->flushSaveChain();
     };
     hooks.exitFlush.primaryJsonBarrier = [flow] { return flushNotesForExit(flow); };
+    if (flow)
+        flow->screens()->addCommands(hooks.commands);
+    hooks.isAutoLocked = [flow] { return flow && flow->session()->state() == VaultSession::State::autoLocked; };
     _homePage->setHooks(std::move(hooks));
 }
 

@@ -1,5 +1,7 @@
 #include "services/session/vault_session.h"
 
+#include <QCoroSignal>
+
 #include "config/app_settings.h"
 #include "core/unlock_throttle.h"
 #include "l10n/s.h"
@@ -154,18 +156,26 @@ QCoro::Task<void> VaultSession::bootstrapOnLaunch()
     _reinitRunning = false;
     if (!opened && _state != State::open)
         setState(State::noVault);
+    Q_EMIT reinitFinished(opened);
 }
 
 QCoro::Task<bool> VaultSession::reinitForVault(QString folder)
 {
-    if (_reinitRunning) {
-        qCInfo(lcApp) << "vault open ignored: another one is running";
-        co_return false;
+    const std::shared_ptr<bool> alive = _alive;
+    // An open while another runs joins it: done already when that one opened this folder,
+    // else it runs after it.
+    while (_reinitRunning) {
+        auto finished = qCoro(this, &VaultSession::reinitFinished);
+        const bool firstOpened = co_await finished;
+        if (!*alive)
+            co_return false;
+        if (!_reinitRunning && firstOpened && _state == State::open && _vaultPath
+            && samePath(*_vaultPath, absoluteClean(folder)))
+            co_return true;
     }
     _reinitRunning = true;
     const State before = _state;
     setState(State::switching);
-    const std::shared_ptr<bool> alive = _alive;
     bool opened = false;
     try {
         auto run = reinitRun(absoluteClean(folder));
@@ -174,6 +184,7 @@ QCoro::Task<bool> VaultSession::reinitForVault(QString folder)
         if (*alive) {
             _reinitRunning = false;
             setState(_repo ? (_repo->isLocked() ? State::autoLocked : State::open) : State::noVault);
+            Q_EMIT reinitFinished(false);
         }
         throw;
     }
@@ -184,6 +195,7 @@ QCoro::Task<bool> VaultSession::reinitForVault(QString folder)
         setState(before == State::switching || before == State::bootstrapping
                      ? (_repo ? State::open : State::noVault)
                      : before);
+    Q_EMIT reinitFinished(opened);
     co_return opened;
 }
 

@@ -84,6 +84,10 @@ public:
     // vault is auto-locked (then every access to it fails as locked).
     EncryptedRepo* repo() const { return _repo.get(); }
     QString lastError() const { return _lastError; }
+    // The unlock throttle every prompt of this session counts failures with.
+    UnlockThrottle* throttle() const { return _deps.throttle; }
+    // A vault open (launch, switch, reopen) is running; reinitFinished follows.
+    bool isOpening() const { return _reinitRunning; }
 
     // Wired in registration order at every open, stopped in reverse at every close.
     void registerVaultService(VaultService service);
@@ -132,6 +136,8 @@ Q_SIGNALS:
     void vaultOpened(const QString& vaultPath);
     void vaultClosed();
     void autoLocked();
+    // A vault open (launch or later) has ended; an open asked for meanwhile waits for it.
+    void reinitFinished(bool opened);
     // A sentence for the user (a transient message).
     void notice(const QString& text);
 

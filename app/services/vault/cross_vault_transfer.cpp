@@ -1,6 +1,7 @@
 #include "services/vault/cross_vault_transfer.h"
 
 #include "core/vault_error.h"
+#include "services/notes/attachment_references.h"
 #include "services/vault/encrypted_repo.h"
 #include "services/vault/index_record.h"
 #include "services/vault/vault_note_files.h"
@@ -114,8 +115,16 @@ QString uriComponent(const QString& name)
 
 // The unreadable attachments the note needs: those its JSON text names, plainly or
 // percent-encoded. When the text cannot be produced every unreadable one blocks.
-std::set<QString> blockingUnreadable(const ojson& primaryJson, const std::set<QString>& unreadable)
+std::set<QString> blockingUnreadable(const QString& noteId, const ojson& primaryJson, const std::set<QString>& unreadable)
 {
+    QStringList referenced;
+    try {
+        referenced = collectReferencedAttachmentIds(primaryJson);
+    } catch (const std::exception& e) {
+        qCWarning(lcVault) << "[CrossVaultTransfer] Reference collection failed for" << noteId << "(" << typeid(e).name()
+                           << "); falling back to directory-wide check";
+        return unreadable;
+    }
     std::optional<QString> text;
     try {
         text = QString::fromStdString(primaryJson.dump());
@@ -126,7 +135,7 @@ std::set<QString> blockingUnreadable(const ojson& primaryJson, const std::set<QS
     }
     std::set<QString> blocking;
     for (const QString& name : unreadable) {
-        if (text->contains(name) || text->contains(uriComponent(name)))
+        if (referenced.contains(name) || text->contains(name) || text->contains(uriComponent(name)))
             blocking.insert(name);
     }
     return blocking;
@@ -214,7 +223,7 @@ QCoro::Task<NoteTransferPackage> CrossVaultTransfer::exportNote(EncryptedRepo* r
         }
     }
     if (!unreadable.empty()) {
-        std::set<QString> blocking = blockingUnreadable(*primary, unreadable);
+        std::set<QString> blocking = blockingUnreadable(noteId, *primary, unreadable);
         if (!blocking.empty())
             throw CrossVaultAttachmentReadException(noteId, std::move(blocking));
         qCDebug(lcVault) << "[CrossVaultTransfer] Skipped" << unreadable.size() << "unreadable unreferenced attachment(s)";

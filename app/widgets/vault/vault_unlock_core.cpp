@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -113,13 +115,31 @@ VaultUnlockCore::VaultUnlockCore(VaultUnlockConfig config, QWidget* parent)
     _hintLabel = new QLabel(this);
     _hintLabel->setWordWrap(true);
     _hintLabel->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+    // The status rows sit in one block whose height follows them smoothly.
+    _statusBlock = new QWidget(this);
+    _statusBlock->setObjectName(QStringLiteral("unlockStatusRows"));
+    auto* statusCol = new QVBoxLayout(_statusBlock);
+    statusCol->setContentsMargins(0, 0, 0, 0);
+    statusCol->setSpacing(6);
     for (QLabel* l : {_capsLabel, _errorLabel, _hintLabel}) {
         l->setContentsMargins(10, 0, 10, 0);
         l->hide();
-        col->addWidget(l);
+        statusCol->addWidget(l);
     }
+    _statusBlock->setMaximumHeight(0);
+    col->addWidget(_statusBlock);
+    _statusGrow = new QVariantAnimation(this);
+    _statusGrow->setDuration(kStatusResizeMs);
+    _statusGrow->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_statusGrow, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { _statusBlock->setMaximumHeight(v.toInt()); });
+    // Once grown, the rows follow the form's width freely.
+    connect(_statusGrow, &QVariantAnimation::finished, this, [this] {
+        _statusBlock->setMaximumHeight(_statusTarget > 0 ? QWIDGETSIZE_MAX : 0);
+    });
 
     _unlock = new QPushButton(this);
+    _unlock->setObjectName(QStringLiteral("unlockButton"));
     _unlock->setMinimumHeight(50);
     _unlock->setStyleSheet(look.primaryButtonSheet());
     _unlock->setDefault(true);
@@ -298,15 +318,20 @@ void VaultUnlockCore::refresh()
     if (showHint)
         _hintLabel->setText(S::tr(QStringLiteral("Password Hint"), QStringLiteral("密码提示")) + QStringLiteral(": ") + *_config.passwordHint);
 
+    resizeStatusBlock();
+
     _unlock->setEnabled(!locked());
+    QString content;
     if (_validating)
-        _unlock->setText(QStringLiteral("…"));
+        content = QStringLiteral("…");
     else if (_success)
-        _unlock->setText(QStringLiteral("✓"));
+        content = QStringLiteral("✓");
     else if (_cooldownSeconds > 0)
-        _unlock->setText(S::tr(QStringLiteral("Please wait %1 seconds"), QStringLiteral("请等待 %1 秒")).arg(_cooldownSeconds));
+        content = S::tr(QStringLiteral("Please wait %1 seconds"), QStringLiteral("请等待 %1 秒")).arg(_cooldownSeconds);
     else
-        _unlock->setText(S::tr(QStringLiteral("Unlock"), QStringLiteral("解锁")));
+        content = S::tr(QStringLiteral("Unlock"), QStringLiteral("解锁"));
+    if (content != _unlock->text())
+        crossFadeButton(content);
     // While validating and after success the button keeps its accent although disabled.
     const VaultLook look = VaultLook::of(this);
     if (_validating || _success)
@@ -318,6 +343,57 @@ void VaultUnlockCore::refresh()
     if (_recovery)
         _recovery->setEnabled(linksEnabled);
     _cancel->setEnabled(linksEnabled);
+}
+
+void VaultUnlockCore::resizeStatusBlock()
+{
+    const int width = _statusBlock->width();
+    int target = 0;
+    int shown = 0;
+    for (QLabel* l : {_capsLabel, _errorLabel, _hintLabel}) {
+        if (l->isHidden())
+            continue;
+        target += l->hasHeightForWidth() && width > 50 ? l->heightForWidth(width) : l->sizeHint().height();
+        ++shown;
+    }
+    if (shown > 1)
+        target += (shown - 1) * 6;
+    if (target == _statusTarget)
+        return;
+    _statusTarget = target;
+    _statusGrow->stop();
+    if (!isVisible()) {
+        _statusBlock->setMaximumHeight(target > 0 ? QWIDGETSIZE_MAX : 0);
+        return;
+    }
+    _statusGrow->setStartValue(std::min(_statusBlock->height(), _statusBlock->maximumHeight()));
+    _statusGrow->setEndValue(target);
+    _statusGrow->start();
+}
+
+void VaultUnlockCore::crossFadeButton(const QString& content)
+{
+    // The old content is laid over the button as a picture that fades out while the new
+    // content is already underneath.
+    if (isVisible() && !_unlock->text().isEmpty() && _unlock->width() > 0) {
+        delete _fadeOverlay;
+        auto* overlay = new QLabel(_unlock);
+        overlay->setObjectName(QStringLiteral("unlockButtonFade"));
+        overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+        overlay->setPixmap(_unlock->grab());
+        overlay->setGeometry(_unlock->rect());
+        auto* opacity = new QGraphicsOpacityEffect(overlay);
+        overlay->setGraphicsEffect(opacity);
+        overlay->show();
+        auto* fade = new QPropertyAnimation(opacity, "opacity", overlay);
+        fade->setDuration(kButtonCrossFadeMs);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
+        fade->start();
+        _fadeOverlay = overlay;
+    }
+    _unlock->setText(content);
 }
 
 } // namespace zn

@@ -50,6 +50,8 @@ struct VaultUnlockConfig {
 class VaultUnlockCore : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kStatusResizeMs = 160;   // the status rows grow and shrink
+    static constexpr int kButtonCrossFadeMs = 200; // each change of the button's content
     explicit VaultUnlockCore(VaultUnlockConfig config, QWidget* parent = nullptr);
     ~VaultUnlockCore() override;
 
@@ -60,6 +62,7 @@ public:
     QLabel* errorLabel() const { return _errorLabel; }
     QLabel* hintLabel() const { return _hintLabel; }
     QLabel* capsLockLabel() const { return _capsLabel; }
+    QWidget* statusRows() const { return _statusBlock; }
     int failCount() const { return _failCount; }
     int cooldownSeconds() const { return _cooldownSeconds; }
     bool isValidating() const { return _validating; }
@@ -78,6 +81,8 @@ private:
     void shake();
     void setError(std::optional<QString> error);
     void refresh();
+    void resizeStatusBlock();
+    void crossFadeButton(const QString& content);
     bool locked() const { return _validating || _success || _cooldownSeconds > 0; }
 
     VaultUnlockConfig _config;
@@ -86,6 +91,10 @@ private:
     QLabel* _capsLabel = nullptr;
     QLabel* _errorLabel = nullptr;
     QLabel* _hintLabel = nullptr;
+    QWidget* _statusBlock = nullptr;
+    QVariantAnimation* _statusGrow = nullptr;
+    QPointer<QLabel> _fadeOverlay;
+    int _statusTarget = 0;
     QPushButton* _unlock = nullptr;
     QPushButton* _recovery = nullptr;
     QPushButton* _cancel = nullptr;
