@@ -5,6 +5,7 @@
 #include "services/vault/encrypted_repo_internal.h"
 #include "services/vault/vault_context.h"
 #include "services/vault/vault_index_store.h"
+#include "services/vault/vault_key_file.h"
 #include "services/vault/vault_keychain.h"
 #include "utils/sha256.h"
 
@@ -125,30 +126,11 @@ void VaultKeys::moveAttachmentsFolder()
 
 void VaultKeys::readKeyFile(const QString& text)
 {
-    const ojson json = parseObjectOrThrow(text, "mk.json");
-    MkKdfParams kdf = MkKdfParams::fromJson(json);
-    std::optional<QString> hint;
-    if (auto it = json.find("hint"); it != json.end() && !it->is_null()) {
-        if (!it->is_string())
-            throw VaultError(VaultError::Kind::type, QStringLiteral("mk.json member \"hint\" is not a string"));
-        hint = QString::fromStdString(it->get<std::string>());
-    }
-    std::optional<ojson> recovery;
-    if (auto it = json.find("recovery"); it != json.end() && !it->is_null()) {
-        if (!it->is_object())
-            throw VaultError(VaultError::Kind::type, QStringLiteral("mk.json member \"recovery\" is not an object"));
-        recovery = *it;
-    }
-    int wrapsVersion = 1;
-    if (auto it = json.find("wrapsVersion"); it != json.end() && !it->is_null()) {
-        if (!it->is_number_integer())
-            throw VaultError(VaultError::Kind::type, QStringLiteral("mk.json member \"wrapsVersion\" is not an integer"));
-        wrapsVersion = it->get<int>();
-    }
-    _kdf = kdf;
-    _passwordHint = hint;
-    _recoveryBlock = recovery;
-    _mkWrapsVersion = wrapsVersion;
+    VaultKeyFile file = VaultKeyFile::parse(text);
+    _kdf = file.kdf;
+    _passwordHint = std::move(file.hint);
+    _recoveryBlock = std::move(file.recovery);
+    _mkWrapsVersion = file.wrapsVersion;
 }
 
 QCoro::Task<void> VaultKeys::initKeyguard()
