@@ -189,8 +189,11 @@ void TabWorkspace::refreshBar()
 {
     std::vector<TabView> views;
     views.reserve(size_t(_record.count()));
-    for (const auto& note : _record.tabs())
-        views.push_back(TabView{note->title(), note->dirty, QColor()});
+    for (const auto& note : _record.tabs()) {
+        // The active tab flows into its editor: it takes the paper the pane shows.
+        const EditorPane* pane = mountedPaneFor(note->filePath);
+        views.push_back(TabView{note->title(), note->dirty, pane ? pane->palette().color(QPalette::Window) : QColor()});
+    }
     _bar->setTabs(std::move(views), _record.activeIndex());
     _bar->setVisible(showsTabBar());
 }

@@ -74,6 +74,7 @@ TEST_F(TabsFlowTest, FiveNotesInTabsSwitchedEditedAndClosedKeepEveryEdit)
     const QString typedSecond = shown[3];
     EXPECT_TRUE(window->grab().toImage().save(test::artifactPath(QStringLiteral("tabs_five_open.png"))));
 
+
     // Closing the active tab makes its right neighbour current at the same index.
     const auto closeTabVia = [&](int index, Qt::MouseButton button) {
         const int before = tabs->tabs().count();
@@ -109,6 +110,10 @@ TEST_F(TabsFlowTest, FiveNotesInTabsSwitchedEditedAndClosedKeepEveryEdit)
     EXPECT_TRUE(ui::waitUntil([&] { return storedContains(repo, typedSecond, QStringLiteral("Beta chestnut")); }, kSlow));
     EXPECT_FALSE(storedContains(repo, shown[0], QStringLiteral("walnut")));
     Q_UNUSED(ids);
+    window->notesApp()->setThemeMode(ThemeMode::dark);
+    ui::settle(200);
+    EXPECT_TRUE(window->grab().toImage().save(test::artifactPath(QStringLiteral("tabs_dark.png"))));
+    window->notesApp()->setThemeMode(ThemeMode::light);
 
     // Another vault takes over: every tab closes while the old vault is still installed.
     const QString other = tmp.path() + QStringLiteral("/Orchard");
