@@ -6,7 +6,10 @@
 #include "core/diagnostic_log.h"
 #include "l10n/s.h"
 #include "main/appearance.h"
+#include "main/inbound_packages.h"
 #include "main/main_window.h"
+#include "main/notes_app.h"
+#include "main/single_instance.h"
 #include "main/sub_window.h"
 
 #include <QApplication>
@@ -110,8 +113,16 @@ int appMain(int argc, char** argv)
         DiagnosticLog::instance().record(QStringLiteral("[main] ") + plan.problem);
     }
 
+    // A later start hands its arguments to the running program and ends here.
+    SingleInstance instance;
+    if (instance.start(app.arguments().mid(1)) == SingleInstance::Role::secondary)
+        return 0;
+
     AppConfig::init();
     MainWindow window;
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window, [&window](const QStringList& args) {
+        handleForwardedArguments(&window, window.notesApp()->vaultFlow(), args);
+    });
     window.prepareGeometry();
     // Shown once the first frame's state is ready, as the home screen would after loading settings.
     QTimer::singleShot(0, &window, [&window] {

@@ -30,6 +30,7 @@
 #include "widgets/dialogs/master_password_dialog.h"
 #include "widgets/editor_pane/editor_pane.h"
 #include "widgets/home/home_page.h"
+#include "widgets/tabs/tab_workspace.h"
 #include "widgets/library/library_sidebar.h"
 #include "widgets/vault/open_vault_dialog.h"
 #include "widgets/vault/vault_gate_screens.h"
@@ -40,7 +41,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -135,12 +135,8 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     });
     _deps.page->setLibraryColumn(_sidebar);
 
-    _editorArea = new QStackedWidget;
-    _editorArea->setObjectName(QStringLiteral("EditorArea"));
-    auto* empty = new EditorEmptyState(/*hasVault=*/false, /*vaultEmpty=*/true, [this] { createNote(); });
-    _emptyState = empty;
-    _editorArea->addWidget(empty);
-    _deps.page->setEditorArea(_editorArea);
+    _tabs = makeEditorArea();
+    _deps.page->setEditorArea(_tabs);
 
     _deps.page->setScreenWidget(HomeScreen::startupSplash, new StartupSplash);
     _screens = new VaultScreensWiring(this);
@@ -148,7 +144,7 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     connect(_session, &VaultSession::autoLocked, this, [this] { releaseVaultViews(); });
     buildGate();
     bindEditorCommandsToActivePane([flow = QPointer<HomeVaultFlow>(this)]() -> EditorPane* {
-        return flow && flow->openNoteId() ? flow->_pane.data() : nullptr;
+        return flow ? flow->editorPane() : nullptr;
     });
 }
 
@@ -160,10 +156,10 @@ HomeVaultFlow::~HomeVaultFlow()
 
 std::optional<QString> HomeVaultFlow::openNoteId() const
 {
-    if (!_pane || _editorArea->currentWidget() != _pane)
-        return std::nullopt;
-    return _pane->noteId();
+    return _tabs->currentNoteId();
 }
+
+EditorPane* HomeVaultFlow::editorPane() const { return _tabs->activePane(); }
 
 QWidget* HomeVaultFlow::dialogParent() const { return _deps.page->window(); }
 
@@ -223,16 +219,16 @@ void HomeVaultFlow::applyScreens()
 QCoro::Task<bool> HomeVaultFlow::leaveOpenNote()
 {
     const std::shared_ptr<bool> alive = _alive;
-    auto flush = flushEditor();
-    const PaneFlushStatus flushed = co_await flush;
+    // Every tab's note is stored and closed while its own vault is still the one installed.
+    auto close = _tabs->closeAll();
+    const bool closed = co_await close;
     if (!*alive)
         co_return false;
-    if (flushed == PaneFlushStatus::failed) {
+    if (!closed) {
         Q_EMIT notice(S::tr(QStringLiteral("The open note could not be saved; the vault was not switched."),
                             QStringLiteral("当前笔记无法保存，未切换笔记库。")));
         co_return false;
     }
-    closeEditor(); // while its own vault is still the one installed
     co_return true;
 }
 
@@ -284,8 +280,8 @@ QCoro::Task<bool> HomeVaultFlow::openWithPassword(QString folder, QString passwo
 
 void HomeVaultFlow::closeNoteIfOpen(const QString& id)
 {
-    if (openNoteId() == id)
-        closeEditor();
+    // The note left this vault: its tab goes, current or not, without a question.
+    _tabs->dropNote(id);
 }
 
 QCoro::Task<void> HomeVaultFlow::chooseVault()
@@ -396,6 +392,7 @@ QCoro::Task<void> HomeVaultFlow::onVaultOpened(QString path)
     if (!*alive || repo != _session->repo())
         co_return;
     qCInfo(lcLibrary) << "vault open with" << _model->rowCount() << "notes";
+    restoreSessionTabs();
     Q_UNUSED(path);
     // Body search comes from the derived index, bound (and rebuilt when missing) after the
     // list shows, so opening never waits for it.
@@ -411,11 +408,7 @@ void HomeVaultFlow::onVaultClosed() { releaseVaultViews(); }
 
 void HomeVaultFlow::closeEditor()
 {
-    if (_pane) {
-        _editorArea->removeWidget(_pane);
-        delete _pane;
-    }
-    showEditorPage(false);
+    _tabs->discardAll();
 }
 
 void HomeVaultFlow::releaseVaultViews()
@@ -424,8 +417,7 @@ void HomeVaultFlow::releaseVaultViews()
     _actions.reset();
     _model->setDerivedService(nullptr);
     _model->setNotes({});
-    if (auto* empty = qobject_cast<EditorEmptyState*>(_emptyState.data()))
-        empty->setVaultState(false, true);
+    _tabs->setVaultState(false, true);
     if (_derived) {
         _derived->cancelPendingTimers();
         _derived.reset();
@@ -448,51 +440,27 @@ QCoro::Task<void> HomeVaultFlow::reloadNoteList()
 void HomeVaultFlow::setListed(std::vector<NoteEntry> notes)
 {
     _model->setNotes(std::move(notes));
-    if (auto* empty = qobject_cast<EditorEmptyState*>(_emptyState.data()))
-        empty->setVaultState(true, _model->notes().empty());
+    _tabs->setVaultState(true, _model->notes().empty());
     Q_EMIT noteListChanged();
-}
-
-void HomeVaultFlow::showEditorPage(bool pane)
-{
-    if (pane && _pane)
-        _editorArea->setCurrentWidget(_pane);
-    else
-        _editorArea->setCurrentWidget(_emptyState);
 }
 
 QCoro::Task<void> HomeVaultFlow::openNote(QString id)
 {
+    const std::shared_ptr<bool> alive = _alive;
     const NoteEntry* listed = _model->noteById(id);
     if (!listed || !_session->repo())
         co_return;
-    if (_pane && _pane->noteId() == id && _editorArea->currentWidget() == _pane) {
-        _pane->focusEditor();
+    if (openNoteId() == id && editorPane()) {
+        editorPane()->focusEditor();
         co_return;
     }
-    EditorPaneConfig config;
     // The list holds masked entries (no body); the open note is the unmasked one, which the
     // pane fills from the vault's stored version.
-    config.note = std::make_shared<NoteEntry>(listed->filePath, listed->meta, QString(), listed->updated());
-    config.settings = _deps.settings();
-    config.globalSettings = config.settings;
-    if (_pane) {
-        _pane->setConfig(std::move(config));
-    } else {
-        EditorPaneServices services;
-        services.notes = &NoteService::instance();
-        services.history = &NoteHistoryService::instance();
-        services.vaultRoot = _session->vaultPath().value_or(QString());
-        _pane = new EditorPane(std::move(config), services, _editorArea);
-        connect(_pane, &EditorPane::saveFailed, this, &HomeVaultFlow::notice);
-        connect(_pane, &EditorPane::saved, this, [this] {
-            if (_derived && _pane)
-                _derived->updateNoteDebounced(_pane->noteId());
-        });
-        _editorArea->addWidget(_pane);
-    }
-    showEditorPage(true);
-    Q_EMIT noteOpened(id);
+    auto note = std::make_shared<NoteEntry>(listed->filePath, listed->meta, QString(), listed->updated());
+    auto open = _tabs->openNote(std::move(note));
+    co_await open;
+    if (*alive)
+        Q_EMIT noteOpened(id);
 }
 
 QCoro::Task<void> HomeVaultFlow::createNote()
@@ -515,9 +483,7 @@ QCoro::Task<void> HomeVaultFlow::createNote()
 
 QCoro::Task<PaneFlushStatus> HomeVaultFlow::flushEditor()
 {
-    if (!_pane)
-        co_return PaneFlushStatus::written;
-    auto flush = _pane->flushSaveChainAsync();
+    auto flush = _tabs->flushAll();
     const PaneFlushStatus status = co_await flush;
     co_return status;
 }
@@ -576,13 +542,14 @@ QCoro::Task<void> HomeVaultFlow::moveToTrash(QString id)
     EncryptedRepo* repo = _session->repo();
     if (!repo)
         co_return;
-    if (openNoteId() == id) {
-        // The open note goes with what was typed last, then leaves the editor.
+    if (!_tabs->tabs().isEmpty()) {
+        // An open note goes with what was typed last, then leaves its tab.
         auto flush = flushEditor();
         co_await flush;
         if (!*alive || repo != _session->repo())
             co_return;
-        showEditorPage(false);
+        auto drop = _tabs->dropNote(id);
+        co_await drop;
     }
     auto trash = repo->moveToTrash(id);
     co_await trash;

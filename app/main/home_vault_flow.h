@@ -1,5 +1,6 @@
 #pragma once
 #include "services/session/vault_prompter.h"
+#include "widgets/tabs/tab_workspace.h"
 
 #include <QObject>
 #include <QPoint>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QStackedWidget;
 
 namespace zn {
 
@@ -42,6 +41,8 @@ public:
         VaultSession* session = nullptr;            // null: a session of the shared services
         QString defaultVaultRoot;                   // empty: the user's documents folder
         std::function<ColorScheme()> colorScheme;   // the window's colours, for menus
+        // Changes and saves a few settings fields (the open tabs); null: not kept.
+        std::function<void(std::function<void(AppSettings&)>)> editSettings;
     };
 
     explicit HomeVaultFlow(Deps deps, QObject* parent = nullptr);
@@ -55,7 +56,8 @@ public:
     VaultSession* session() const { return _session; }
     NoteListModel* noteList() const { return _model; }
     LibrarySidebar* library() const { return _sidebar; }
-    EditorPane* editorPane() const { return _pane; }
+    EditorPane* editorPane() const;
+    TabWorkspace* tabs() const { return _tabs; }
     std::optional<QString> openNoteId() const;
     HomePage* page() const { return _deps.page; }
     SettingsService* settingsService() const { return _deps.settingsService; }
@@ -101,10 +103,13 @@ private:
     void onVaultClosed();
     void releaseVaultViews();
     void closeEditor();
+    // The tabs and their editors (home_editor_area.cpp).
+    TabWorkspace* makeEditorArea();
+    // Reopens the tabs saved by the last run that belong to the listed notes.
+    void restoreSessionTabs();
     void setListed(std::vector<NoteEntry> notes);
-    // Stores and closes the open note before another vault comes in; false when it failed.
+    // Stores and closes every open note before another vault comes in; false when it failed.
     QCoro::Task<bool> leaveOpenNote();
-    void showEditorPage(bool pane);
 
     Deps _deps;
     VaultSession* _session = nullptr;
@@ -113,9 +118,7 @@ private:
     std::unique_ptr<LibraryActions> _actions;
     NoteListModel* _model = nullptr;
     QPointer<LibrarySidebar> _sidebar;
-    QPointer<QStackedWidget> _editorArea;
-    QPointer<QWidget> _emptyState;
-    QPointer<EditorPane> _pane;
+    QPointer<TabWorkspace> _tabs; // the editor area
     VaultScreensWiring* _screens = nullptr;
     std::optional<QString> _lastUsed;
     bool _startupPrompt = false;

@@ -2,6 +2,7 @@
 
 #include "config/window_geometry.h"
 #include "main/notes_app.h"
+#include "main/window_layout.h"
 #include "widgets/chrome/toast/app_toast.h"
 #include "widgets/chrome/toast/toast_host.h"
 #include "widgets/home/home_page.h"
@@ -27,6 +28,15 @@ MainWindow::MainWindow(QWidget* parent)
     };
     connect(_notesApp, &NotesApp::notice, this, toast);
     connect(_notesApp, &NotesApp::settingsNotice, this, toast);
+    // The saved position and size come back once the settings are known.
+    NotesApp* app = _notesApp;
+    auto* layout = new WindowLayoutKeeper(
+        this, [app] { return app->settings(); },
+        [app](std::function<void(AppSettings&)> change) { app->editSettings(std::move(change)); }, this);
+    if (app->settingsLoadDone())
+        layout->restore();
+    else
+        connect(app, &NotesApp::settingsLoaded, layout, &WindowLayoutKeeper::restore);
 }
 
 void MainWindow::prepareGeometry()

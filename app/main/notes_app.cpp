@@ -43,6 +43,7 @@ NotesApp::NotesApp(Services services, QWidget* parent)
         flow.settings = [this] { return _settings; };
         flow.settingsService = services.settings;
         flow.colorScheme = [this] { return theme().scheme; };
+        flow.editSettings = [this](std::function<void(AppSettings&)> change) { editSettings(std::move(change)); };
         _vaultFlow = new HomeVaultFlow(std::move(flow), this);
         connect(_vaultFlow, &HomeVaultFlow::notice, this, &NotesApp::notice);
         _gateLanguage = S::language();
@@ -159,6 +160,16 @@ void NotesApp::wireHomeHooks()
             flow->library()->searchField()->setFocus(Qt::ShortcutFocusReason);
     };
     hooks.commands.hasCurrentNote = [flow] { return flow && flow->openNoteId().has_value(); };
+    hooks.commands.tabCount = [flow] { return flow ? flow->tabs()->tabs().count() : 0; };
+    hooks.commands.activeTabIndex = [flow] { return flow ? flow->tabs()->tabs().activeIndex() : 0; };
+    hooks.commands.switchToTab = [flow](int i) {
+        if (flow)
+            flow->tabs()->switchToTab(i);
+    };
+    hooks.commands.closeTab = [flow](int i) {
+        if (flow)
+            flow->tabs()->closeTab(i);
+    };
     hooks.commands.actions.insert(QStringLiteral("file.newNote"), [flow] {
         if (flow)
             flow->createNote();

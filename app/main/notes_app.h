@@ -64,6 +64,9 @@ public:
     void updateFullSettings(const AppSettings& settings);
     void updateWeights(double title, double tag, double body, double pin);
     void setEditorFontSize(double size); // clamped to [12, 80]
+    // Changes a few fields of the settings and saves them, without rebuilding the look.
+    void editSettings(std::function<void(AppSettings&)> change);
+    bool settingsLoadDone() const { return _loadDone; }
 
 Q_SIGNALS:
     void appearanceChanged();

@@ -56,6 +56,12 @@ void NotesApp::updateFullSettings(const AppSettings& settings)
     settingsEdited([this, settings] { updateFullSettings(settings); });
 }
 
+void NotesApp::editSettings(std::function<void(AppSettings&)> change)
+{
+    change(_settings);
+    settingsEdited([this, change] { editSettings(change); });
+}
+
 void NotesApp::updateWeights(double title, double tag, double body, double pin)
 {
     _settings.searchWeightTitle = title;

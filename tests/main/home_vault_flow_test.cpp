@@ -233,7 +233,9 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
     chooseFromNoteMenu(flow->noteList()->rowOfId(copyId), QStringLiteral("delete"));
     ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlow));
     EXPECT_EQ(flow->noteList()->displayedIds(), QStringList{noteId});
-    EXPECT_FALSE(flow->openNoteId().has_value()); // the trashed copy left the editor
+    // The trashed copy's tab closed; the tab beside it, the first note, is current again.
+    EXPECT_EQ(flow->openNoteId(), noteId);
+    EXPECT_EQ(flow->tabs()->tabs().count(), 1);
     window->notesApp()->setThemeMode(ThemeMode::dark);
     saveShot(window.get(), QStringLiteral("home_reopened_dark.png"));
 }
