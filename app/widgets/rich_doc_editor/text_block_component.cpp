@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 
+#include <cmath>
+
 namespace zn {
 
 namespace {
@@ -163,14 +165,17 @@ QSizeF TextBlockComponent::performLayout(qreal width)
             break;
         line.setLineWidth(textWidth);
         const qreal natural = line.height();
-        const qreal box = std::max(natural, minLine);
+        const qreal box = _style.exactLineHeight && base.lineHeight ? minLine : std::max(natural, minLine);
         line.setPosition(QPointF(0, y + (box - natural) / 2));
         _lineBoxes.emplace_back(y, box);
         y += box;
     }
     _layout.endLayout();
     _origin = QPointF(_style.padding.left() + marker, _style.padding.top());
-    const qreal height = std::max(_style.minHeight, _style.padding.top() + y + _style.padding.bottom());
+    qreal height = std::max(_style.minHeight, _style.padding.top() + y + _style.padding.bottom());
+    // On ruled paper a block spans whole lines, so the blocks after it stay on the rules.
+    if (_style.exactLineHeight && base.lineHeight && minLine > 0 && height > 0)
+        height = std::ceil(height / minLine - 1e-6) * minLine;
     return {width, height};
 }
 

@@ -236,8 +236,8 @@ Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
             t.color = Qt::transparent;
             t.fontSize = 1.0;
             t.lineHeight = 1.0;
-            t.underline = true;
-            t.decorationColor = withOpacity(T, 0.35);
+            // No underline: under seven 1-pixel characters it showed as a stray dash left of
+            // the rule the paragraph's border draws.
             p.textStyle = t;
             p.minHeight = M;
             p.paddingTop = lined ? 0 : 10;
@@ -475,6 +475,7 @@ Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
     };
     sheet.selectionColor = selection;
     sheet.caretColor = ink;
+    sheet.exactLineHeights = lined;
     return sheet;
 }
 
