@@ -148,6 +148,7 @@ BlockStyle Stylesheet::resolve(const StyleContext& context) const
     else
         style.textAlign = first.textAlign.value_or(Qt::AlignLeft);
     style.exactLineHeight = exactLineHeights;
+    style.displayText = displayText;
     return style;
 }
 

@@ -73,7 +73,9 @@ qreal TextBlockComponent::markerWidth() const
 
 QSizeF TextBlockComponent::performLayout(qreal width)
 {
-    const auto& text = static_cast<const TextNode&>(*_node).text();
+    const auto& stored = static_cast<const TextNode&>(*_node).text();
+    const std::optional<AttributedText> shown = _style.displayText ? _style.displayText(*_node, stored) : std::nullopt;
+    const AttributedText& text = shown ? *shown : stored;
     const QString& raw = text.toPlainText();
     TextStyle base = _style.textStyle;
     if (auto t = dynamic_cast<const TaskNode*>(_node.get()); t && t->isComplete()) {

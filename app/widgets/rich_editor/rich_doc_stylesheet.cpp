@@ -182,6 +182,23 @@ LineMetrics measureBodyLine(const QString& fontFamily, qreal size, qreal lineHei
     return {height, fm.ascent() + extra * fm.ascent() / natural};
 }
 
+std::optional<AttributedText> italicBoundarySpacing(const DocumentNode& node, const AttributedText& text)
+{
+    if (!dynamic_cast<const ParagraphNode*>(&node) || text.length() == 0)
+        return std::nullopt;
+    std::vector<int> ends;
+    for (const auto& span : text.spans().spans())
+        if (span.attribution && span.attribution->id() == QLatin1String("italics") && span.end < text.length() - 1)
+            ends.push_back(span.end);
+    if (ends.empty())
+        return std::nullopt;
+    AttributedText marked = text;
+    static const AttributionPtr marker = NamedAttribution::get(QStringLiteral("_kx_italic_trailing"));
+    for (const int end : ends)
+        marked.addAttribution(marker, end, end);
+    return marked;
+}
+
 Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
 {
     const Stylesheet defaults = defaultStylesheet();
@@ -476,6 +493,7 @@ Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
     sheet.selectionColor = selection;
     sheet.caretColor = ink;
     sheet.exactLineHeights = lined;
+    sheet.displayText = italicBoundarySpacing;
     return sheet;
 }
 
