@@ -147,6 +147,8 @@ BlockStyle Stylesheet::resolve(const StyleContext& context) const
         style.textAlign = Qt::AlignJustify;
     else
         style.textAlign = first.textAlign.value_or(Qt::AlignLeft);
+    style.exactLineHeight = exactLineHeights;
+    style.displayText = displayText;
     return style;
 }
 

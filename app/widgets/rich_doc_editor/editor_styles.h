@@ -48,6 +48,12 @@ struct BlockStyle {
     std::optional<QColor> caretColor;
     std::optional<QColor> selectionColor;
     Qt::Alignment textAlign = Qt::AlignLeft;
+    // Every line of the block is exactly its line height tall, even when the font's own
+    // line is taller (ruled paper keeps its rhythm).
+    bool exactLineHeight = false;
+    // What the block's text is drawn from when it differs from the stored text (marks that
+    // change only the drawing); none to draw the stored text.
+    std::function<std::optional<AttributedText>(const DocumentNode& node, const AttributedText& text)> displayText;
 };
 
 // What one rule sets. Cascade, as rules run in order: text style fields and padding sides
@@ -113,6 +119,10 @@ struct Stylesheet {
     QColor selectionColor = QColor(0x33, 0x88, 0xff, 0x55);
     QColor caretColor = Qt::black;
     qreal caretWidth = 2;
+    // Text lines take exactly their style's line height (see BlockStyle::exactLineHeight).
+    bool exactLineHeights = false;
+    // Handed to every block (see BlockStyle::displayText).
+    std::function<std::optional<AttributedText>(const DocumentNode& node, const AttributedText& text)> displayText;
 
     BlockStyle resolve(const StyleContext& context) const;
 };

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 
+#include <cmath>
+
 namespace zn {
 
 namespace {
@@ -71,7 +73,9 @@ qreal TextBlockComponent::markerWidth() const
 
 QSizeF TextBlockComponent::performLayout(qreal width)
 {
-    const auto& text = static_cast<const TextNode&>(*_node).text();
+    const auto& stored = static_cast<const TextNode&>(*_node).text();
+    const std::optional<AttributedText> shown = _style.displayText ? _style.displayText(*_node, stored) : std::nullopt;
+    const AttributedText& text = shown ? *shown : stored;
     const QString& raw = text.toPlainText();
     TextStyle base = _style.textStyle;
     if (auto t = dynamic_cast<const TaskNode*>(_node.get()); t && t->isComplete()) {
@@ -163,14 +167,17 @@ QSizeF TextBlockComponent::performLayout(qreal width)
             break;
         line.setLineWidth(textWidth);
         const qreal natural = line.height();
-        const qreal box = std::max(natural, minLine);
+        const qreal box = _style.exactLineHeight && base.lineHeight ? minLine : std::max(natural, minLine);
         line.setPosition(QPointF(0, y + (box - natural) / 2));
         _lineBoxes.emplace_back(y, box);
         y += box;
     }
     _layout.endLayout();
     _origin = QPointF(_style.padding.left() + marker, _style.padding.top());
-    const qreal height = std::max(_style.minHeight, _style.padding.top() + y + _style.padding.bottom());
+    qreal height = std::max(_style.minHeight, _style.padding.top() + y + _style.padding.bottom());
+    // On ruled paper a block spans whole lines, so the blocks after it stay on the rules.
+    if (_style.exactLineHeight && base.lineHeight && minLine > 0 && height > 0)
+        height = std::ceil(height / minLine - 1e-6) * minLine;
     return {width, height};
 }
 

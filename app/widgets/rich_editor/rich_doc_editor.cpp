@@ -25,6 +25,7 @@
 #include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QContextMenuEvent>
@@ -404,8 +405,12 @@ void RichDocEditor::applyAppearance()
     look.grid = s.paperStyle == QLatin1String("grid");
     look.ruleUnit = t.ruleUnit;
     look.top = padTop;
-    const LineMetrics metrics = measureBodyLine(s.fontFamily, _runtimeFontSize, s.lineHeight);
-    look.baseline = metrics.baseline + 0.12 * _runtimeFontSize;
+    // A body line's text sits centred in its line box (see the text component); the rule
+    // runs just under that baseline.
+    QFont body(s.fontFamily.trimmed().isEmpty() ? QStringLiteral("zindlenotesSans") : s.fontFamily);
+    body.setPixelSize(std::max(1, int(std::lround(_runtimeFontSize))));
+    const QFontMetricsF fm(body);
+    look.baseline = (t.ruleUnit - (fm.ascent() + fm.descent())) / 2 + fm.ascent() + 0.12 * _runtimeFontSize;
     QColor line = s.lineColorHex.trimmed().isEmpty() ? QColor::fromRgba(t.textColor) : colorFromHexText(s.lineColorHex);
     if (s.lineColorHex.trimmed().isEmpty())
         line.setAlphaF(0.12f);

@@ -182,6 +182,23 @@ LineMetrics measureBodyLine(const QString& fontFamily, qreal size, qreal lineHei
     return {height, fm.ascent() + extra * fm.ascent() / natural};
 }
 
+std::optional<AttributedText> italicBoundarySpacing(const DocumentNode& node, const AttributedText& text)
+{
+    if (!dynamic_cast<const ParagraphNode*>(&node) || text.length() == 0)
+        return std::nullopt;
+    std::vector<int> ends;
+    for (const auto& span : text.spans().spans())
+        if (span.attribution && span.attribution->id() == QLatin1String("italics") && span.end < text.length() - 1)
+            ends.push_back(span.end);
+    if (ends.empty())
+        return std::nullopt;
+    AttributedText marked = text;
+    static const AttributionPtr marker = NamedAttribution::get(QStringLiteral("_kx_italic_trailing"));
+    for (const int end : ends)
+        marked.addAttribution(marker, end, end);
+    return marked;
+}
+
 Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
 {
     const Stylesheet defaults = defaultStylesheet();
@@ -236,8 +253,8 @@ Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
             t.color = Qt::transparent;
             t.fontSize = 1.0;
             t.lineHeight = 1.0;
-            t.underline = true;
-            t.decorationColor = withOpacity(T, 0.35);
+            // No underline: under seven 1-pixel characters it showed as a stray dash left of
+            // the rule the paragraph's border draws.
             p.textStyle = t;
             p.minHeight = M;
             p.paddingTop = lined ? 0 : 10;
@@ -475,6 +492,8 @@ Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
     };
     sheet.selectionColor = selection;
     sheet.caretColor = ink;
+    sheet.exactLineHeights = lined;
+    sheet.displayText = italicBoundarySpacing;
     return sheet;
 }
 

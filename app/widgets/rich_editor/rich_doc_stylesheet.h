@@ -49,4 +49,9 @@ struct LineMetrics {
 };
 LineMetrics measureBodyLine(const QString& fontFamily, qreal size, qreal lineHeight);
 
+// A paragraph's text as drawn: the last character of every italic run that more text
+// follows carries "_kx_italic_trailing" (drawn with extra spacing). None when nothing
+// changes (no italics, or not a paragraph); the stored text never carries the mark.
+std::optional<AttributedText> italicBoundarySpacing(const DocumentNode& node, const AttributedText& text);
+
 } // namespace zn

@@ -87,3 +87,47 @@ TEST(RichDocStylesheet, InlineRunsGetHeadingLinkAndColourStyles)
     const TextStyle hidden = sheet.inlineStyler({std::make_shared<WikiSyntaxAttribution>()}, base);
     EXPECT_EQ(hidden.color->alpha(), 0);
 }
+
+namespace {
+
+TEST(ItalicBoundarySpacing, MarksTheLastItalicLetterThatMoreTextFollows)
+{
+    const AttributionPtr italics = zn::NamedAttribution::get(QStringLiteral("italics"));
+    struct Case {
+        QString text;
+        std::vector<std::pair<int, int>> italicRuns;
+        std::vector<int> marked; // offsets carrying the mark; empty: text left as stored
+    };
+    const Case cases[] = {
+        {QStringLiteral("one two three"), {{4, 6}}, {6}},           // middle word
+        {QStringLiteral("one two"), {{4, 6}}, {}},                  // ends the paragraph
+        {QStringLiteral("ab cd ef"), {{0, 1}, {3, 4}}, {1, 4}},     // each run
+        {QStringLiteral("plain"), {}, {}},
+    };
+    for (const Case& c : cases) {
+        zn::AttributedText text(c.text);
+        for (const auto& [a, b] : c.italicRuns)
+            text.addAttribution(italics, a, b);
+        const auto node = std::make_shared<zn::ParagraphNode>(QStringLiteral("p"), text);
+        const auto shown = zn::italicBoundarySpacing(*node, text);
+        ASSERT_EQ(shown.has_value(), !c.marked.empty()) << c.text.toStdString();
+        for (int i = 0; shown && i < text.length(); ++i) {
+            const auto at = shown->getAllAttributionsAt(i);
+            const bool has = std::any_of(at.begin(), at.end(), [](const zn::AttributionPtr& x) {
+                return x->id() == QLatin1String("_kx_italic_trailing");
+            });
+            EXPECT_EQ(has, std::find(c.marked.begin(), c.marked.end(), i) != c.marked.end())
+                << c.text.toStdString() << " @" << i;
+        }
+        const auto stored = text.getAllAttributionsAt(std::max(0, int(text.length()) - 1));
+        EXPECT_TRUE(std::none_of(stored.begin(), stored.end(), [](const zn::AttributionPtr& x) {
+            return x->id() == QLatin1String("_kx_italic_trailing");
+        }));
+    }
+    // Only paragraphs.
+    zn::AttributedText text(QStringLiteral("ab cd"));
+    text.addAttribution(italics, 0, 1);
+    EXPECT_FALSE(zn::italicBoundarySpacing(*zn::ListItemNode::unordered(QStringLiteral("l"), text), text));
+}
+
+} // namespace
