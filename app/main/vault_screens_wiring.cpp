@@ -319,11 +319,11 @@ QCoro::Task<void> VaultScreensWiring::diagnoseForeignIndexEntries()
         report.text = T::foreignEntriesFound(diagnosis->scannedCount, found);
         for (const auto& entry : std::as_const(diagnosis->entries))
             report.lines.append(entry.title.isEmpty() ? entry.id : entry.title);
-        report.buttons = {{ok, false}, {T::removeEntriesButton(found), true}};
+        report.buttons = {{T::removeEntriesButton(found), true}, {ok, false}};
     }
     auto show = showVaultMaintenanceDialog(flow->dialogParent(), std::move(report));
     const int answer = co_await show;
-    if (found > 0 && answer == 1 && flow) {
+    if (found > 0 && answer == 0 && flow) {
         auto purge = confirmAndPurgeForeignIndexEntries(found);
         co_await purge;
     }

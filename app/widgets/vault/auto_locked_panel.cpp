@@ -28,7 +28,7 @@ AutoLockedPanel::AutoLockedPanel(std::optional<QString> vaultLabel, std::functio
     col->addSpacing(28);
 
     auto* lock = new QLabel(page);
-    lock->setPixmap(glyphIcon(QStringLiteral("\U0001F512"), look.accent, 40).pixmap(40, 40));
+    lock->setPixmap(vaultIcon(VaultIcon::lock, look.accent, 40).pixmap(40, 40));
     lock->setAlignment(Qt::AlignCenter);
     col->addWidget(lock);
     col->addSpacing(12);
@@ -52,12 +52,14 @@ AutoLockedPanel::AutoLockedPanel(std::optional<QString> vaultLabel, std::functio
                             page);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(380);
+    text->setFixedWidth(380);
+    // Centred in the column the label gets no height-for-width pass: give it its wrapped height.
+    text->setFixedHeight(text->heightForWidth(380) + 6);
     text->setStyleSheet(QStringLiteral("color:%1").arg(look.muted.name()));
     col->addWidget(text, 0, Qt::AlignHCenter);
     col->addSpacing(22);
 
-    _unlock = new QPushButton(glyphIcon(QStringLiteral("\U0001F513"), look.onAccent),
+    _unlock = new QPushButton(vaultIcon(VaultIcon::lockOpen, look.onAccent),
                               S::tr(QStringLiteral("Unlock"), QStringLiteral("解锁")), page);
     _unlock->setObjectName(QStringLiteral("autoLockedUnlock"));
     _unlock->setMinimumSize(200, 44);

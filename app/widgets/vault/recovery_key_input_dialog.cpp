@@ -54,9 +54,7 @@ RecoveryKeyInputDialog::RecoveryKeyInputDialog(QString vaultPath, EncryptedRepo*
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 22, 24, 20);
     col->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("\U0001F511  ") + windowTitle(), this);
-    title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600"));
-    col->addWidget(title);
+    col->addLayout(iconTitleRow(VaultIcon::key, windowTitle(), look.accent, this));
     auto* explain = new QLabel(S::tr(QStringLiteral("Enter the recovery key you saved when creating the vault"),
                                      QStringLiteral("请输入创建库时保存的恢复密钥")),
                                this);
@@ -171,7 +169,7 @@ void RecoveryKeyInputDialog::refresh()
     else if (_cooldown > 0)
         _verify->setText(S::tr(QStringLiteral("Please wait %1 seconds"), QStringLiteral("请等待 %1 秒")).arg(_cooldown));
     else
-        _verify->setText(verifyText());
+        _verify->setText(QString(verifyText()).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 QCoro::Task<void> RecoveryKeyInputDialog::verify()

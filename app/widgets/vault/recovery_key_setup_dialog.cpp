@@ -41,9 +41,7 @@ RecoveryKeySetupDialog::RecoveryKeySetupDialog(QString recoveryKey, bool mandato
     col->setContentsMargins(24, 22, 24, 20);
     col->setSpacing(12);
 
-    auto* title = new QLabel(QStringLiteral("\U0001F511  ") + windowTitle(), this);
-    title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600"));
-    col->addWidget(title);
+    col->addLayout(iconTitleRow(VaultIcon::key, windowTitle(), look.accent, this));
     auto* explain = new QLabel(
         mandatory ? S::tr(QStringLiteral("Recovery key only resets vault password, not note passwords. Locked notes still "
                                          "require their note passwords."),

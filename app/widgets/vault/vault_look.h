@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QString>
 
+class QHBoxLayout;
 class QIcon;
 class QWidget;
 
@@ -28,5 +29,11 @@ struct VaultLook {
 // A small icon drawn from one glyph of the interface font, for places where the icon
 // theme may have nothing.
 QIcon glyphIcon(const QString& glyph, const QColor& colour, int size = 18);
+
+// Line icons drawn with the painter, so they show whatever fonts the system has.
+enum class VaultIcon { lock, lockOpen, key, shield, folder, warning };
+QIcon vaultIcon(VaultIcon kind, const QColor& colour, int size = 18);
+// A dialog's title in its large type, after the icon.
+QHBoxLayout* iconTitleRow(VaultIcon icon, const QString& title, const QColor& colour, QWidget* parent);
 
 } // namespace zn

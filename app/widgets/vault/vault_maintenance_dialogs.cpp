@@ -26,7 +26,7 @@ VaultMaintenanceDialog::VaultMaintenanceDialog(Config config, QWidget* parent)
     col->setSpacing(10);
     if (config.warningIcon) {
         auto* icon = new QLabel(this);
-        icon->setPixmap(glyphIcon(QStringLiteral("⚠"), look.error, 32).pixmap(32, 32));
+        icon->setPixmap(vaultIcon(VaultIcon::warning, look.error, 32).pixmap(32, 32));
         col->addWidget(icon, 0, Qt::AlignHCenter);
     }
     auto* title = new QLabel(config.title, this);
@@ -81,7 +81,7 @@ QCoro::Task<int> showVaultMaintenanceDialog(QWidget* parent, VaultMaintenanceDia
     QCoro::Task<int> finished = qCoro(dialog.data(), &QDialog::finished);
     dialog->open();
     co_await finished;
-    int answer = 0;
+    int answer = -1;
     if (dialog) {
         answer = dialog->answer();
         dialog->deleteLater();

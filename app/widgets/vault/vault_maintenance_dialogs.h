@@ -26,17 +26,17 @@ public:
         QStringList lines;   // a scrolling list under the text, one "• " line each
         bool warningIcon = false;
         int maxWidth = 420;
-        QList<Button> buttons; // the first is also what Escape answers
+        QList<Button> buttons;
     };
 
     explicit VaultMaintenanceDialog(Config config, QWidget* parent = nullptr);
-    // The index of the button that closed the dialog; 0 (the first) when closed otherwise.
+    // The index of the button that closed the dialog; -1 when closed otherwise.
     int answer() const { return _answer; }
     QList<QPushButton*> buttons() const { return _buttons; }
 
 private:
     QList<QPushButton*> _buttons;
-    int _answer = 0;
+    int _answer = -1;
 };
 
 QCoro::Task<int> showVaultMaintenanceDialog(QWidget* parent, VaultMaintenanceDialog::Config config);

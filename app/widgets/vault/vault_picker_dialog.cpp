@@ -108,7 +108,7 @@ VaultPickerDialog::VaultPickerDialog(Config config, QWidget* parent)
     _password->setObjectName(QStringLiteral("vaultPickerPassword"));
     _password->setEchoMode(QLineEdit::Password);
     _password->setStyleSheet(look.fieldSheet());
-    auto* eye = _password->addAction(glyphIcon(QStringLiteral("\U0001F441"), look.muted), QLineEdit::TrailingPosition);
+    auto* eye = _password->addAction(glyphIcon(QStringLiteral("◉"), look.muted), QLineEdit::TrailingPosition);
     connect(eye, &QAction::triggered, _password, [this] {
         _password->setEchoMode(_password->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
     });
@@ -161,11 +161,12 @@ void VaultPickerDialog::rebuildList()
     const QSignalBlocker block(_list);
     _list->clear();
     for (const Candidate& c : _candidates) {
-        QString text = (c.encrypted ? QStringLiteral("\U0001F6E1  ") : QStringLiteral("\U0001F4C1  ")) + c.label;
+        QString text = c.label;
         if (c.browsed)
             text += QStringLiteral("  ") + S::tr(QStringLiteral("(browsed)"), QStringLiteral("（浏览）"));
         auto* item = new QListWidgetItem(text + QLatin1Char('\n') + shortenedPath(c.path), _list);
         item->setToolTip(c.path);
+        item->setIcon(vaultIcon(c.encrypted ? VaultIcon::shield : VaultIcon::folder, VaultLook::of(this).accent));
     }
     _list->setCurrentRow(_selected);
 }

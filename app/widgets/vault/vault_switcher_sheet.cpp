@@ -41,9 +41,7 @@ VaultSwitcherSheet::VaultSwitcherSheet(Config config, QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(22, 20, 22, 18);
     col->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("\U0001F4C1  ") + windowTitle(), this);
-    title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600"));
-    col->addWidget(title);
+    col->addLayout(iconTitleRow(VaultIcon::folder, windowTitle(), look.accent, this));
 
     if (_config.currentPath)
         col->addWidget(_card = buildCard());
@@ -107,7 +105,9 @@ QWidget* VaultSwitcherSheet::buildCard()
     card->setObjectName(QStringLiteral("currentVaultCard"));
     card->setStyleSheet(look.cardSheet(QStringLiteral("currentVaultCard")));
     auto* row = new QHBoxLayout(card);
-    row->addWidget(new QLabel(QStringLiteral("\U0001F4C2"), card));
+    auto* mark = new QLabel(card);
+    mark->setPixmap(vaultIcon(VaultIcon::folder, look.accent, 22).pixmap(22, 22));
+    row->addWidget(mark);
     auto* text = new QVBoxLayout;
     auto* top = new QHBoxLayout;
     auto* label = new QLabel(_config.currentLabel.value_or(path), card);
@@ -144,7 +144,7 @@ QWidget* VaultSwitcherSheet::buildRow(const QString& path)
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 4, 0, 4);
     const QString label = _config.labelOf ? _config.labelOf(path) : path;
-    auto* button = new QPushButton(QStringLiteral("\U0001F4C1  ") + label, holder);
+    auto* button = new QPushButton(vaultIcon(VaultIcon::folder, look.accent), label, holder);
     button->setObjectName(QStringLiteral("vaultSwitchRow"));
     button->setToolTip(path);
     button->setFlat(true);
