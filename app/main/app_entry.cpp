@@ -6,6 +6,7 @@
 #include "core/diagnostic_log.h"
 #include "l10n/s.h"
 #include "main/appearance.h"
+#include "main/home_update_check.h"
 #include "main/main_window.h"
 #include "main/sub_window.h"
 
@@ -113,6 +114,7 @@ int appMain(int argc, char** argv)
     AppConfig::init();
     MainWindow window;
     window.prepareGeometry();
+    wireUpdateCheck(window.notesApp());
     // Shown once the first frame's state is ready, as the home screen would after loading settings.
     QTimer::singleShot(0, &window, [&window] {
         window.show();

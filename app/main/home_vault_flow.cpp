@@ -19,11 +19,11 @@
 #include "utils/log_categories.h"
 #include "services/vault/index_record.h"
 #include "main/appearance.h"
+#include "main/home_note_actions.h"
+#include "main/home_chrome_wiring.h"
+#include "main/home_side_panels.h"
 #include "theme/theme_config.h"
 #include "widgets/chrome/editor/editor_empty_state.h"
-#include "widgets/chrome/note_menu/note_context_menu.h"
-#include "widgets/chrome/note_menu/note_menu_callbacks.h"
-#include "widgets/chrome/note_menu/note_menu_items.h"
 #include "widgets/dialogs/master_password_dialog.h"
 #include "widgets/editor_pane/editor_pane.h"
 #include "widgets/home/home_page.h"
@@ -82,8 +82,6 @@ QCoro::Task<void> recordVaultOpened(SettingsService* settings, QString path)
     co_await last;
 }
 
-QCoro::Task<void> doneTask() { co_return; }
-
 QString documentsRoot()
 {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -126,9 +124,9 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     _sidebar->setChinese(S::isZh());
     connect(_sidebar, &LibrarySidebar::noteActivated, this, [this](const QString& id) { openNote(id); });
     connect(_sidebar, &LibrarySidebar::newNoteRequested, this, [this] { createNote(); });
+    _noteActions = new HomeNoteActions(this, this);
     connect(_sidebar, &LibrarySidebar::contextMenuRequested, this, [this](const QPoint& at, const QStringList& ids) {
-        if (!ids.isEmpty())
-            showNoteMenu(at, ids.first());
+        _noteActions->showMenu(at, ids);
     });
     _deps.page->setLibraryColumn(_sidebar);
 
@@ -137,7 +135,8 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     auto* empty = new EditorEmptyState(/*hasVault=*/false, /*vaultEmpty=*/true, [this] { createNote(); });
     _emptyState = empty;
     _editorArea->addWidget(empty);
-    _deps.page->setEditorArea(_editorArea);
+    _side = new HomeSidePanels(sidePanelDepsFor(this, _deps.settings, _deps.colorScheme, _deps.page), this);
+    _deps.page->setEditorArea(_side->wrap(_editorArea));
 
     _deps.page->setScreenWidget(HomeScreen::startupSplash, new StartupSplash);
     buildGate();
@@ -340,6 +339,7 @@ QCoro::Task<void> HomeVaultFlow::onVaultOpened(QString path)
     EncryptedRepo* repo = _session->repo();
     _derived = std::make_unique<DerivedService>();
     _model->setDerivedService(_derived.get());
+    _side->setDerived(_derived.get());
     _actions = std::make_unique<LibraryActions>(repo, _derived.get());
     connect(_actions.get(), &LibraryActions::message, this, &HomeVaultFlow::notice);
     auto reload = reloadNoteList();
@@ -374,6 +374,7 @@ void HomeVaultFlow::releaseVaultViews()
     closeEditor();
     _actions.reset();
     _model->setDerivedService(nullptr);
+    _side->setDerived(nullptr);
     _model->setNotes({});
     if (auto* empty = qobject_cast<EditorEmptyState*>(_emptyState.data()))
         empty->setVaultState(false, true);
@@ -401,6 +402,7 @@ void HomeVaultFlow::setListed(std::vector<NoteEntry> notes)
     _model->setNotes(std::move(notes));
     if (auto* empty = qobject_cast<EditorEmptyState*>(_emptyState.data()))
         empty->setVaultState(true, _model->notes().empty());
+    _side->notesChanged();
     Q_EMIT noteListChanged();
 }
 
@@ -410,6 +412,7 @@ void HomeVaultFlow::showEditorPage(bool pane)
         _editorArea->setCurrentWidget(_pane);
     else
         _editorArea->setCurrentWidget(_emptyState);
+    _side->setPane(pane ? _pane.data() : nullptr);
 }
 
 QCoro::Task<void> HomeVaultFlow::openNote(QString id)
@@ -475,23 +478,13 @@ QCoro::Task<PaneFlushStatus> HomeVaultFlow::flushEditor()
 
 QCoro::Task<void> HomeVaultFlow::showNoteMenu(QPoint globalPos, QString id)
 {
-    const NoteEntry* listed = _model->noteById(id);
-    if (!listed || !_session->repo())
-        co_return;
-    QPointer<HomeVaultFlow> self(this);
-    NoteMenuCallbacks callbacks;
-    callbacks.onTogglePin = [self](NoteRef note) { return self ? self->togglePin(note->id()) : doneTask(); };
-    callbacks.onDelete = [self](NoteRef note) { return self ? self->moveToTrash(note->id()) : doneTask(); };
-    callbacks.onDuplicate = [self](NoteRef note) { return self ? self->duplicate(note->id()) : doneTask(); };
-    callbacks.onNewNote = [self] { return self ? self->createNote() : doneTask(); };
-    callbacks.onSelect = [self](NoteRef note) {
-        if (self)
-            self->openNote(note->id());
-    };
-    const ColorScheme scheme = _deps.colorScheme ? _deps.colorScheme() : KXTheme::getLightTheme(kDefaultSeedColor).scheme;
-    auto menu = NoteContextMenu::showSingleSelect(QPointer<QWidget>(_sidebar.data()), callbacks,
-                                                  std::make_shared<NoteEntry>(*listed), globalPos, scheme, {});
+    auto menu = _noteActions->showMenu(globalPos, {id});
     co_await menu;
+}
+
+ColorScheme HomeVaultFlow::menuScheme() const
+{
+    return _deps.colorScheme ? _deps.colorScheme() : KXTheme::getLightTheme(kDefaultSeedColor).scheme;
 }
 
 QCoro::Task<void> HomeVaultFlow::togglePin(QString id)

@@ -17,7 +17,9 @@ namespace zn {
 
 class DerivedService;
 class EditorPane;
+class HomeNoteActions;
 class HomePage;
+class HomeSidePanels;
 class LibraryActions;
 class LibrarySidebar;
 class NoteEntry;
@@ -71,6 +73,13 @@ public:
     QCoro::Task<void> duplicate(QString id);
     // Stores what the editor holds; nothing open counts as written.
     QCoro::Task<PaneFlushStatus> flushEditor();
+    // The open note leaves the editor (the empty state shows).
+    void leaveEditor() { showEditorPage(false); }
+    // Shows `notes` as the vault's list (after a change made in memory).
+    void setListed(std::vector<NoteEntry> notes);
+    ColorScheme menuScheme() const;
+    HomeNoteActions* noteActions() const { return _noteActions; }
+    HomeSidePanels* sidePanels() const { return _side; }
 
     // How the session asks for passwords.
     QCoro::Task<std::optional<QString>> askVaultPassword(UnlockPrompt prompt) override;
@@ -89,7 +98,6 @@ private:
     void onVaultClosed();
     void releaseVaultViews();
     void closeEditor();
-    void setListed(std::vector<NoteEntry> notes);
     // Stores and closes the open note before another vault comes in; false when it failed.
     QCoro::Task<bool> leaveOpenNote();
     void showEditorPage(bool pane);
@@ -105,6 +113,8 @@ private:
     QPointer<QStackedWidget> _editorArea;
     QPointer<QWidget> _emptyState;
     QPointer<EditorPane> _pane;
+    HomeSidePanels* _side = nullptr;
+    HomeNoteActions* _noteActions = nullptr;
     std::optional<QString> _lastUsed;
     bool _startupPrompt = false;
     bool _switching = false;

@@ -1,6 +1,7 @@
 #include "main/notes_app.h"
 
 #include "l10n/s.h"
+#include "main/home_chrome_wiring.h"
 #include "main/home_vault_flow.h"
 #include "main/theme_applier.h"
 #include "services/notes/note_service.h"
@@ -170,6 +171,7 @@ void NotesApp::wireHomeHooks()
             flow->editorPane()->flushSaveChain();
     };
     hooks.exitFlush.primaryJsonBarrier = [flow] { return flushNotesForExit(flow); };
+    wireChromeHooks(hooks, flow);
     _homePage->setHooks(std::move(hooks));
 }
 
