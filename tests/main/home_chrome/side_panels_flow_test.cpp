@@ -175,6 +175,8 @@ TEST_F(ChromeFlowTest, TheClassicLayoutShowsTheHeaderAndTheBacklinksStripUnderTh
     EXPECT_EQ(side->header()->titleLabel()->text(), QStringLiteral("Orchard log"));
     side->showBacklinks();
     ASSERT_TRUE(cui::waitUntil([&] { return side->outlinePanel() != nullptr; }));
+    // Opened on its backlinks tab, the panel shows that view, not the headings.
+    EXPECT_EQ(side->outlinePanel()->currentView()->findChild<QWidget*>(QStringLiteral("outlineEmpty")), nullptr);
     shot(QStringLiteral("chrome_classic_dark.png"));
 }
 
