@@ -7,6 +7,7 @@
 #include "l10n/s.h"
 #include "main/appearance.h"
 #include "main/inbound_packages.h"
+#include "main/home_update_check.h"
 #include "main/main_window.h"
 #include "main/notes_app.h"
 #include "main/single_instance.h"
@@ -124,6 +125,7 @@ int appMain(int argc, char** argv)
         handleForwardedArguments(&window, window.notesApp()->vaultFlow(), args);
     });
     window.prepareGeometry();
+    wireUpdateCheck(window.notesApp());
     // Shown once the first frame's state is ready, as the home screen would after loading settings.
     QTimer::singleShot(0, &window, [&window] {
         window.show();

@@ -22,11 +22,12 @@
 #include "main/appearance.h"
 #include "main/vault_screens_wiring.h"
 #include "services/vaults/demo_vault_installer.h"
+#include "main/home_note_actions.h"
+#include "main/home_chrome_wiring.h"
+#include "main/home_side_panels.h"
 #include "theme/theme_config.h"
 #include "widgets/chrome/editor/editor_empty_state.h"
-#include "widgets/chrome/note_menu/note_context_menu.h"
 #include "widgets/chrome/note_menu/note_menu_callbacks.h"
-#include "widgets/chrome/note_menu/note_menu_items.h"
 #include "widgets/dialogs/master_password_dialog.h"
 #include "widgets/editor_pane/editor_pane.h"
 #include "widgets/home/home_page.h"
@@ -47,6 +48,8 @@
 namespace zn {
 
 namespace {
+
+QCoro::Task<void> doneTask() { co_return; }
 
 // One answer of a password prompt, delivered once.
 class PromptAnswer : public QObject {
@@ -84,8 +87,6 @@ QCoro::Task<void> recordVaultOpened(SettingsService* settings, QString path)
     auto last = registry.setLastUsed(path);
     co_await last;
 }
-
-QCoro::Task<void> doneTask() { co_return; }
 
 QString documentsRoot()
 {
@@ -129,17 +130,28 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     _sidebar->setChinese(S::isZh());
     connect(_sidebar, &LibrarySidebar::noteActivated, this, [this](const QString& id) { openNote(id); });
     connect(_sidebar, &LibrarySidebar::newNoteRequested, this, [this] { createNote(); });
+    _noteActions = new HomeNoteActions(this, this);
     connect(_sidebar, &LibrarySidebar::contextMenuRequested, this, [this](const QPoint& at, const QStringList& ids) {
-        if (!ids.isEmpty())
-            showNoteMenu(at, ids.first());
+        _noteActions->showMenu(at, ids);
     });
     _deps.page->setLibraryColumn(_sidebar);
 
     _tabs = makeEditorArea();
-    _deps.page->setEditorArea(_tabs);
+    _side = new HomeSidePanels(sidePanelDepsFor(this, _deps.settings, _deps.colorScheme, _deps.page), this);
+    _deps.page->setEditorArea(_side->wrap(_tabs));
+    // The outline and link panels follow whichever tab is current.
+    connect(_tabs, &TabWorkspace::currentNoteChanged, this, [this] { _side->setPane(editorPane()); });
 
     _deps.page->setScreenWidget(HomeScreen::startupSplash, new StartupSplash);
     _screens = new VaultScreensWiring(this);
+    _noteActions->hooks().extend = [self = QPointer<HomeVaultFlow>(this)](NoteMenuCallbacks& c) {
+        c.onMoveToVault = [self](NoteRef note) {
+            return self ? self->_screens->transferNote(note->id(), VaultTransferMode::move) : doneTask();
+        };
+        c.onCopyToVault = [self](NoteRef note) {
+            return self ? self->_screens->transferNote(note->id(), VaultTransferMode::copy) : doneTask();
+        };
+    };
     // A locked vault shows nothing of its notes until it is unlocked again.
     connect(_session, &VaultSession::autoLocked, this, [this] { releaseVaultViews(); });
     buildGate();
@@ -278,6 +290,17 @@ QCoro::Task<bool> HomeVaultFlow::openWithPassword(QString folder, QString passwo
     co_return opened;
 }
 
+QCoro::Task<void> HomeVaultFlow::dropOpenNotes(QStringList ids)
+{
+    const QPointer<TabWorkspace> tabs = _tabs;
+    for (const QString& id : ids) {
+        if (!tabs)
+            co_return;
+        auto drop = tabs->dropNote(id);
+        co_await drop;
+    }
+}
+
 void HomeVaultFlow::closeNoteIfOpen(const QString& id)
 {
     // The note left this vault: its tab goes, current or not, without a question.
@@ -385,6 +408,7 @@ QCoro::Task<void> HomeVaultFlow::onVaultOpened(QString path)
     EncryptedRepo* repo = _session->repo();
     _derived = std::make_unique<DerivedService>();
     _model->setDerivedService(_derived.get());
+    _side->setDerived(_derived.get());
     _actions = std::make_unique<LibraryActions>(repo, _derived.get());
     connect(_actions.get(), &LibraryActions::message, this, &HomeVaultFlow::notice);
     auto reload = reloadNoteList();
@@ -416,6 +440,7 @@ void HomeVaultFlow::releaseVaultViews()
     closeEditor();
     _actions.reset();
     _model->setDerivedService(nullptr);
+    _side->setDerived(nullptr);
     _model->setNotes({});
     _tabs->setVaultState(false, true);
     if (_derived) {
@@ -441,6 +466,7 @@ void HomeVaultFlow::setListed(std::vector<NoteEntry> notes)
 {
     _model->setNotes(std::move(notes));
     _tabs->setVaultState(true, _model->notes().empty());
+    _side->notesChanged();
     Q_EMIT noteListChanged();
 }
 
@@ -490,29 +516,13 @@ QCoro::Task<PaneFlushStatus> HomeVaultFlow::flushEditor()
 
 QCoro::Task<void> HomeVaultFlow::showNoteMenu(QPoint globalPos, QString id)
 {
-    const NoteEntry* listed = _model->noteById(id);
-    if (!listed || !_session->repo())
-        co_return;
-    QPointer<HomeVaultFlow> self(this);
-    NoteMenuCallbacks callbacks;
-    callbacks.onTogglePin = [self](NoteRef note) { return self ? self->togglePin(note->id()) : doneTask(); };
-    callbacks.onDelete = [self](NoteRef note) { return self ? self->moveToTrash(note->id()) : doneTask(); };
-    callbacks.onDuplicate = [self](NoteRef note) { return self ? self->duplicate(note->id()) : doneTask(); };
-    callbacks.onNewNote = [self] { return self ? self->createNote() : doneTask(); };
-    callbacks.onMoveToVault = [self](NoteRef note) {
-        return self ? self->_screens->transferNote(note->id(), VaultTransferMode::move) : doneTask();
-    };
-    callbacks.onCopyToVault = [self](NoteRef note) {
-        return self ? self->_screens->transferNote(note->id(), VaultTransferMode::copy) : doneTask();
-    };
-    callbacks.onSelect = [self](NoteRef note) {
-        if (self)
-            self->openNote(note->id());
-    };
-    const ColorScheme scheme = _deps.colorScheme ? _deps.colorScheme() : KXTheme::getLightTheme(kDefaultSeedColor).scheme;
-    auto menu = NoteContextMenu::showSingleSelect(QPointer<QWidget>(_sidebar.data()), callbacks,
-                                                  std::make_shared<NoteEntry>(*listed), globalPos, scheme, {});
+    auto menu = _noteActions->showMenu(globalPos, {id});
     co_await menu;
+}
+
+ColorScheme HomeVaultFlow::menuScheme() const
+{
+    return _deps.colorScheme ? _deps.colorScheme() : KXTheme::getLightTheme(kDefaultSeedColor).scheme;
 }
 
 QCoro::Task<void> HomeVaultFlow::togglePin(QString id)

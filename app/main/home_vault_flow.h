@@ -16,7 +16,9 @@ namespace zn {
 
 class DerivedService;
 class EditorPane;
+class HomeNoteActions;
 class HomePage;
+class HomeSidePanels;
 class LibraryActions;
 class LibrarySidebar;
 class NoteEntry;
@@ -85,6 +87,13 @@ public:
     QCoro::Task<void> duplicate(QString id);
     // Stores what the editor holds; nothing open counts as written.
     QCoro::Task<PaneFlushStatus> flushEditor();
+    // The notes `ids` leave their tabs without a question (they are leaving the list).
+    QCoro::Task<void> dropOpenNotes(QStringList ids);
+    // Shows `notes` as the vault's list (after a change made in memory).
+    void setListed(std::vector<NoteEntry> notes);
+    ColorScheme menuScheme() const;
+    HomeNoteActions* noteActions() const { return _noteActions; }
+    HomeSidePanels* sidePanels() const { return _side; }
 
     // How the session asks for passwords.
     QCoro::Task<std::optional<QString>> askVaultPassword(UnlockPrompt prompt) override;
@@ -107,7 +116,6 @@ private:
     TabWorkspace* makeEditorArea();
     // Reopens the tabs saved by the last run that belong to the listed notes.
     void restoreSessionTabs();
-    void setListed(std::vector<NoteEntry> notes);
     // Stores and closes every open note before another vault comes in; false when it failed.
     QCoro::Task<bool> leaveOpenNote();
 
@@ -120,6 +128,8 @@ private:
     QPointer<LibrarySidebar> _sidebar;
     QPointer<TabWorkspace> _tabs; // the editor area
     VaultScreensWiring* _screens = nullptr;
+    HomeSidePanels* _side = nullptr;
+    HomeNoteActions* _noteActions = nullptr;
     std::optional<QString> _lastUsed;
     bool _startupPrompt = false;
     bool _switching = false;

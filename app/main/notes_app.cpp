@@ -1,6 +1,7 @@
 #include "main/notes_app.h"
 
 #include "l10n/s.h"
+#include "main/home_chrome_wiring.h"
 #include "main/home_vault_flow.h"
 #include "main/theme_applier.h"
 #include "main/vault_screens_wiring.h"
@@ -186,6 +187,7 @@ void NotesApp::wireHomeHooks()
     if (flow)
         flow->screens()->addCommands(hooks.commands);
     hooks.isAutoLocked = [flow] { return flow && flow->session()->state() == VaultSession::State::autoLocked; };
+    wireChromeHooks(hooks, flow);
     _homePage->setHooks(std::move(hooks));
 }
 

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -231,6 +232,11 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
     chooseFromNoteMenu(flow->noteList()->rowOfId(noteId), QStringLiteral("pin"));
     ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->noteById(noteId) && flow->noteList()->noteById(noteId)->meta.pinned; }, kSlow));
     chooseFromNoteMenu(flow->noteList()->rowOfId(copyId), QStringLiteral("delete"));
+    auto* confirm = waitForWidget<QMessageBox>(window.get()); // moving to the trash asks first
+    ASSERT_NE(confirm, nullptr);
+    for (QAbstractButton* b : confirm->buttons())
+        if (b->text() == QStringLiteral("OK"))
+            ui::click(b);
     ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlow));
     EXPECT_EQ(flow->noteList()->displayedIds(), QStringList{noteId});
     // The trashed copy's tab closed; the tab beside it, the first note, is current again.

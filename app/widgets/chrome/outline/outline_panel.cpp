@@ -166,6 +166,7 @@ OutlinePanel::OutlinePanel(OutlinePanelConfig config, QWidget* parent)
     _stack->addWidget(_outlineView);
     _stack->addWidget(_infoView);
     _stack->addWidget(_backlinksView);
+    _stack->setCurrentIndex(int(_tab)); // the view of the tab it was opened on
     column->addWidget(_stack, 1);
 
     rebuildOutline();
