@@ -2,7 +2,6 @@
 
 #include "l10n/s.h"
 #include "main/home_vault_flow.h"
-#include "main/library_nav_prefs.h"
 #include "main/theme_applier.h"
 #include "services/notes/note_service.h"
 #include "widgets/editor_pane/editor_pane.h"
@@ -62,8 +61,6 @@ NotesApp::NotesApp(Services services, QWidget* parent)
 
     rebuildAppearance();
     initSettings(std::move(services));
-    if (_vaultFlow && _vaultFlow->library())
-        installLibraryNavPrefs(_settingsService, _homePage, _vaultFlow->library(), this);
     _homePage->start();
 }
 
