@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 #include <map>
 
@@ -233,9 +234,12 @@ void rebuildBare(benchmark::State& state)
     }
 }
 
-// Resident memory of the process (mallinfo is blind under the sanitizers' allocator).
+// Resident memory of the process (mallinfo is blind under the sanitizers' allocator). Freed
+// heap goes back to the system first, so the rebuild's passing work space is not counted
+// as what the list and the index keep.
 size_t heapInUse()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;

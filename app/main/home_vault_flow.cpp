@@ -9,6 +9,8 @@
 #include "services/derived/derived_service.h"
 #include "services/derived/derived_vault_ops.h"
 #include "services/library/library_actions.h"
+#include "services/library/library_files.h"
+#include "utils/worker.h"
 #include "services/library/library_scan.h"
 #include "services/library/note_list_model.h"
 #include "services/notes/note_service.h"
@@ -131,6 +133,7 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     connect(_sidebar, &LibrarySidebar::noteActivated, this, [this](const QString& id) { openNote(id); });
     connect(_sidebar, &LibrarySidebar::newNoteRequested, this, [this] { createNote(); });
     _noteActions = new HomeNoteActions(this, this);
+    connect(_sidebar, &LibrarySidebar::message, this, &HomeVaultFlow::notice);
     connect(_sidebar, &LibrarySidebar::contextMenuRequested, this, [this](const QPoint& at, const QStringList& ids) {
         _noteActions->showMenu(at, ids);
     });
@@ -455,7 +458,7 @@ QCoro::Task<void> HomeVaultFlow::reloadNoteList()
     EncryptedRepo* repo = _session->repo();
     if (!repo)
         co_return;
-    auto scan = scanVault(repo, PinOrder{});
+    auto scan = scanVault(repo, readPinOrder(repo->rootPath()));
     std::vector<NoteEntry> notes = co_await scan;
     if (!*alive || repo != _session->repo())
         co_return;
@@ -539,11 +542,16 @@ QCoro::Task<void> HomeVaultFlow::togglePin(QString id)
         co_return;
     // The list changes in memory; no rescan of the vault for one flag.
     std::vector<NoteEntry> notes = _model->notes();
+    PinOrder order = readPinOrder(repo->rootPath());
     for (NoteEntry& n : notes)
-        if (n.id() == id)
+        if (n.id() == id) {
             n.meta.pinned = pinned;
-    sortLibraryNotes(notes, PinOrder{});
+            applyPinToOrder(order, n.filePath, pinned);
+        }
+    sortLibraryNotes(notes, order);
     setListed(std::move(notes));
+    auto write = runOnWorker([root = repo->rootPath(), order] { writePinOrder(root, order); });
+    co_await write;
 }
 
 QCoro::Task<void> HomeVaultFlow::moveToTrash(QString id)

@@ -31,6 +31,12 @@ int LibraryFilters::activeCount() const
            int(locked.has_value()) + int(pinnedOnly) + int(showHidden) + int(timeRange.has_value());
 }
 
+int LibraryFilters::activeDimensionCount() const
+{
+    return int(!selectedTags.isEmpty()) + int(kind.has_value()) + int(timeRange.has_value()) +
+           int(pinnedOnly || showHidden || locked.has_value()) + int(taskPriority.has_value()) + int(taskStatus.has_value());
+}
+
 bool isDateFilterLabel(const QString& t)
 {
     static const QSet<QString> labels = {

@@ -42,6 +42,9 @@ struct LibraryFilters {
 
     // How many are switched on (the focus filter and the tag selection excluded).
     int activeCount() const;
+    // The filter panel's count of dimensions: tags, kind, time range, the three advanced
+    // switches together, priority and status (0..6).
+    int activeDimensionCount() const;
     bool operator==(const LibraryFilters&) const = default;
 };
 

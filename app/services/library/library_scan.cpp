@@ -100,9 +100,32 @@ QCoro::Task<std::vector<NoteEntry>> scanVault(EncryptedRepo* repo, PinOrder pinO
             records = co_await again;
         }
     }
-    std::vector<NoteEntry> notes = libraryEntriesFromRecords(records, repo->rootPath());
-    sortLibraryNotes(notes, pinOrder);
-    co_return notes;
+    // Records are cheap to move and entries are not: order the records, then build each
+    // entry once in its place (the order sortLibraryNotes gives).
+    const QString root = repo->rootPath();
+    static constexpr int kUnknownPin = 0x100000;
+    struct Key {
+        bool pinned;
+        int pin;
+        qint64 updated;
+        std::shared_ptr<IndexRecord> record;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(records.size()));
+    for (const auto& r : records)
+        keys.push_back({r->pinned, r->pinned ? pinOrder.value(noteFilePath(root, r->id), kUnknownPin) : 0, r->updatedMs, r});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.pinned != b.pinned)
+            return a.pinned;
+        if (a.pinned)
+            return a.pin < b.pin;
+        return a.updated > b.updated;
+    });
+    QList<std::shared_ptr<IndexRecord>> ordered;
+    ordered.reserve(records.size());
+    for (Key& k : keys)
+        ordered.append(std::move(k.record));
+    co_return libraryEntriesFromRecords(ordered, root);
 }
 
 } // namespace zn

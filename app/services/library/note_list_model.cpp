@@ -29,6 +29,8 @@ void NoteListModel::setDerivedService(DerivedService* service)
     refresh();
 }
 
+qint64 NoteListModel::nowMs() const { return _nowMs ? _nowMs() : Clock::system().nowMs(); }
+
 void NoteListModel::setNotes(std::vector<NoteEntry> notes)
 {
     _notes = std::move(notes);
@@ -271,6 +273,16 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const
         return e.meta.hidden;
     case KeywordHitRole:
         return _keywordHitIds.contains(id);
+    case PreviewRole: {
+        if (auto s = snippetOf(id))
+            return *s;
+        // A note with its own password shows nothing of its text.
+        if (e.meta.hasNp || !_derived || !_derived->isInitialized())
+            return {};
+        const SearchIndexEntry* entry = _derived->index().search.find(id);
+        const QString text = entry ? entry->plainText.left(400).simplified().left(80) : QString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     default:
         return {};
     }
@@ -290,6 +302,32 @@ QStringList NoteListModel::displayedIds() const
     out.reserve(qsizetype(_rows.size()));
     for (int row : _rows)
         out.append(_cache[size_t(row)].id);
+    return out;
+}
+
+std::vector<const NoteEntry*> NoteListModel::displayedNotes() const
+{
+    std::vector<const NoteEntry*> out;
+    out.reserve(_rows.size());
+    for (int row : _rows)
+        out.push_back(&_notes[size_t(row)]);
+    return out;
+}
+
+std::vector<const NoteEntry*> NoteListModel::notesPassing(const LibraryFilters& f) const
+{
+    if (f == _filters && !semanticActive())
+        return displayedNotes();
+    const qint64 now = nowMs();
+    std::vector<const NoteEntry*> out;
+    for (int i = 0; i < int(_notes.size()); ++i) {
+        const NoteEntry& e = _notes[size_t(i)];
+        const Cache& c = _cache[size_t(i)];
+        if (library_rules::passesBase(e, f) &&
+            (_keyword.isEmpty() || library_rules::matchesKeyword(c.haystack, c.id, _keyword, _hits)) &&
+            library_rules::passesChain(e, f, now))
+            out.push_back(&e);
+    }
     return out;
 }
 

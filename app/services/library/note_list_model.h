@@ -33,6 +33,7 @@ public:
         LockedRole,
         HiddenRole,
         KeywordHitRole, // in the keyword section of a merged semantic list
+        PreviewRole,    // the snippet while searching, else the start of the note's text
     };
 
     using SemanticHit = std::pair<QString, double>;
@@ -43,6 +44,7 @@ public:
     // Not owned; null or not initialised: the keyword matches titles and tags only.
     void setDerivedService(DerivedService* service);
     void setClock(std::function<qint64()> nowMs) { _nowMs = std::move(nowMs); }
+    qint64 nowMs() const;
     // Null: the primary file's length on disk.
     void setSizeReader(SizeReader reader) { _sizeReader = std::move(reader); }
 
@@ -67,6 +69,10 @@ public:
     const NoteEntry& noteAtRow(int row) const { return _notes[size_t(_rows[size_t(row)])]; }
     int rowOfId(const QString& id) const;
     QStringList displayedIds() const;
+    std::vector<const NoteEntry*> displayedNotes() const;
+    // The notes the keyword and the given filters (in place of the model's) let through, in
+    // note order: what the focus area and the signals bar count.
+    std::vector<const NoteEntry*> notesPassing(const LibraryFilters& filters) const;
     const NoteEntry* noteById(const QString& id) const;
     double scoreOf(const QString& id) const;
     std::optional<QString> snippetOf(const QString& id) const;

@@ -1,7 +1,13 @@
 #include "widgets/library/library_sidebar.h"
 
+#include "services/library/library_groups.h"
 #include "services/library/note_list_model.h"
+#include "widgets/library/filter_panel.h"
+#include "widgets/library/focus_stack.h"
+#include "widgets/library/note_card_delegate.h"
+#include "widgets/library/note_group_tree.h"
 #include "widgets/library/note_list_delegate.h"
+#include "widgets/library/signals_bar.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -11,18 +17,79 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QScrollBar>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zn {
+namespace {
+
+enum BodyPage { kListPage, kGridPage, kTreePage, kFilterPage };
+
+struct TabText {
+    ListMode mode;
+    const char* en;
+    const char* zh;
+    const char* name;
+};
+constexpr TabText kTabs[] = {
+    {ListMode::titles, "Titles", "标列", "libraryModeTitles"},
+    {ListMode::cardGrid, "Cards", "卡片", "libraryModeCards"},
+    {ListMode::dateTree, "Date Tree", "日期树", "libraryModeDateTree"},
+};
+
+// The card grid: two or more equal columns that follow the width.
+class CardGridView : public QListView {
+public:
+    CardGridView(NoteCardDelegate* delegate, QWidget* parent) : QListView(parent), _delegate(delegate) {}
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        // The scroll bar's room is always kept (measured as the view itself measures it),
+        // so its coming and going never changes the number of columns.
+        QStyleOption option;
+        option.initFrom(this);
+        const int frameAround = style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)
+                                    ? 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this)
+                                    : 0;
+        const int width = maximumViewportSize().width() -
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) - frameAround - 4;
+        const int columns = std::max(2, width / 180);
+        const QSize card(std::max(120, width / columns), 116);
+        _delegate->setCardSize(card);
+        setGridSize(card);
+        QListView::resizeEvent(e);
+        scheduleDelayedItemsLayout(); // the cards took a new size: place them anew
+    }
+    void showEvent(QShowEvent* e) override
+    {
+        QListView::showEvent(e);
+        scheduleDelayedItemsLayout();
+    }
+
+private:
+    NoteCardDelegate* _delegate;
+};
+
+} // namespace
 
 LibrarySidebar::LibrarySidebar(NoteListModel* model, QWidget* parent)
     : QWidget(parent), _model(model), _search(new QLineEdit(this)), _chip(new QToolButton(this)),
-      _newNote(new QToolButton(this)), _sort(new QToolButton(this)), _count(new QLabel(this)), _list(new QListView(this)),
+      _newNote(new QToolButton(this)), _sort(new QToolButton(this)), _filterButton(new QToolButton(this)),
+      _focus(new FocusStack(this)), _body(new QStackedWidget(this)), _list(new QListView(_body)),
+      _cardDelegate(new NoteCardDelegate(this)), _tree(new NoteGroupTree(model, _body)),
+      _filterScroll(new QScrollArea(_body)), _filterPanel(new FilterPanel), _signals(new SignalsBar(this)),
       _debounce(new QTimer(this))
 {
+    _grid = new CardGridView(_cardDelegate, _body);
     setObjectName(QStringLiteral("librarySidebar"));
     _search->setObjectName(QStringLiteral("librarySearch"));
     _search->setClearButtonEnabled(false);
@@ -37,6 +104,9 @@ LibrarySidebar::LibrarySidebar(NoteListModel* model, QWidget* parent)
     _sort->setText(QStringLiteral("⇅"));
     _sort->setPopupMode(QToolButton::InstantPopup);
     _sort->setAutoRaise(true);
+    _filterButton->setObjectName(QStringLiteral("libraryFilterButton"));
+    _filterButton->setAutoRaise(true);
+    _filterButton->setCheckable(true);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(8);
@@ -44,25 +114,83 @@ LibrarySidebar::LibrarySidebar(NoteListModel* model, QWidget* parent)
     searchRow->addWidget(_chip);
     searchRow->addWidget(_newNote);
     auto* modeRow = new QHBoxLayout;
-    modeRow->addWidget(_count, 1);
+    modeRow->setSpacing(6);
+    for (const TabText& t : kTabs) {
+        auto* tab = new QToolButton(this);
+        tab->setObjectName(QString::fromLatin1(t.name));
+        tab->setAutoRaise(true);
+        tab->setCheckable(true);
+        tab->setFixedHeight(28);
+        connect(tab, &QToolButton::clicked, this, [this, mode = t.mode] { setListMode(mode); });
+        _tabs.emplace_back(t.mode, tab);
+        modeRow->addWidget(tab);
+    }
+    modeRow->addStretch(1);
+    modeRow->addWidget(_filterButton);
     modeRow->addWidget(_sort);
 
+    auto setupList = [this](QListView* view) {
+        view->setModel(_model);
+        view->setMouseTracking(true);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QListView::activated, this, [this](const QModelIndex& index) {
+            Q_EMIT noteActivated(index.data(NoteListModel::IdRole).toString());
+        });
+        // A plain click opens the note too, unless the style already activates on one click.
+        connect(view, &QListView::clicked, this, [this, view](const QModelIndex& index) {
+            if (style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, view))
+                return;
+            if (view->selectionModel()->selectedIndexes().size() <= 1)
+                Q_EMIT noteActivated(index.data(NoteListModel::IdRole).toString());
+        });
+        connect(view, &QListView::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            const QModelIndex at = view->indexAt(pos);
+            if (!at.isValid())
+                return;
+            QStringList ids = selectedIds();
+            const QString id = at.data(NoteListModel::IdRole).toString();
+            if (!ids.contains(id))
+                ids = {id};
+            Q_EMIT contextMenuRequested(view->viewport()->mapToGlobal(pos), ids);
+        });
+    };
     _list->setObjectName(QStringLiteral("libraryList"));
-    _list->setModel(_model);
+    setupList(_list);
     _list->setItemDelegate(new NoteListDelegate(_list));
     _list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     _list->setUniformItemSizes(false);
-    _list->setMouseTracking(true);
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _list->setContextMenuPolicy(Qt::CustomContextMenu);
+    _grid->setObjectName(QStringLiteral("libraryCardGrid"));
+    setupList(_grid);
+    _grid->setSelectionModel(_list->selectionModel()); // one selection whichever body shows it
+    _grid->setItemDelegate(_cardDelegate);
+    _grid->setViewMode(QListView::IconMode);
+    _grid->setFlow(QListView::LeftToRight);
+    _grid->setWrapping(true);
+    _grid->setResizeMode(QListView::Adjust);
+    _grid->setMovement(QListView::Static);
+    _grid->setUniformItemSizes(true);
+    _grid->setSpacing(0);
+    _grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    _filterScroll->setObjectName(QStringLiteral("libraryFilterScroll"));
+    _filterScroll->setWidget(_filterPanel);
+    _filterScroll->setWidgetResizable(true);
+    _filterScroll->setFrameShape(QFrame::NoFrame);
+    _body->addWidget(_list);
+    _body->addWidget(_grid);
+    _body->addWidget(_tree);
+    _body->addWidget(_filterScroll);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 6, 6);
     layout->setSpacing(8);
     layout->addLayout(searchRow);
     layout->addLayout(modeRow);
-    layout->addWidget(_list, 1);
+    layout->addWidget(_focus);
+    layout->addWidget(_body, 1);
+    layout->addWidget(_signals);
 
     _debounce->setSingleShot(true);
     _debounce->setInterval(kSearchDebounceMs);
@@ -73,35 +201,49 @@ LibrarySidebar::LibrarySidebar(NoteListModel* model, QWidget* parent)
         applySearch();
     });
     connect(_newNote, &QToolButton::clicked, this, &LibrarySidebar::newNoteRequested);
-    connect(_list, &QListView::activated, this, [this](const QModelIndex& index) {
-        Q_EMIT noteActivated(index.data(NoteListModel::IdRole).toString());
-    });
-    // A plain click opens the note too, unless the style already activates on one click.
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, _list))
-            return;
-        if (_list->selectionModel()->selectedIndexes().size() <= 1)
-            Q_EMIT noteActivated(index.data(NoteListModel::IdRole).toString());
-    });
-    connect(_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex at = _list->indexAt(pos);
-        if (!at.isValid())
-            return;
-        QStringList ids = selectedIds();
-        const QString id = at.data(NoteListModel::IdRole).toString();
-        if (!ids.contains(id))
-            ids = {id};
-        Q_EMIT contextMenuRequested(_list->viewport()->mapToGlobal(pos), ids);
-    });
     connect(_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Q_EMIT selectionChanged(selectedIds()); });
+    connect(_tree, &NoteGroupTree::noteActivated, this, &LibrarySidebar::noteActivated);
+    connect(_filterButton, &QToolButton::clicked, this, [this] { setFilterPanelOpen(!filterPanelOpen()); });
+    connect(_filterPanel, &FilterPanel::filtersChanged, this, [this](const LibraryFilters& f) { _model->setFilters(f); });
+    connect(_filterPanel, &FilterPanel::message, this, &LibrarySidebar::message);
+    connect(_focus, &FocusStack::focusChosen, this, &LibrarySidebar::setFocusFilter);
+    connect(_focus, &FocusStack::noteActivated, this, &LibrarySidebar::noteActivated);
+    connect(_focus, &FocusStack::expandFiltersRequested, this, [this] { setFilterPanelOpen(true); });
+    connect(_focus, &FocusStack::clearFiltersRequested, this, [this] {
+        // The focus pill and the task filters stay as they are.
+        LibraryFilters f = _model->filters();
+        f.timeRange.reset();
+        f.selectedTags.clear();
+        f.kind.reset();
+        f.locked.reset();
+        f.showHidden = false;
+        f.pinnedOnly = false;
+        _model->setFilters(f);
+    });
+    connect(_signals, &SignalsBar::agendaRequested, this, &LibrarySidebar::agendaRequested);
+    // Escape inside the sidebar leaves the filter panel.
+    _escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    _escape->setEnabled(false);
+    connect(_escape, &QShortcut::activated, this, [this] { setFilterPanelOpen(false); });
+    connect(_tree, &NoteGroupTree::contextMenuRequested, this, &LibrarySidebar::contextMenuRequested);
     connect(_model, &NoteListModel::displayedChanged, this, &LibrarySidebar::updateChip);
+    connect(_model, &NoteListModel::displayedChanged, this, &LibrarySidebar::updateParts);
     setChinese(QLocale().language() == QLocale::Chinese);
+    showBody();
 }
 
 QString LibrarySidebar::tr2(const char* en, const char* zh) const
 {
     return _chinese ? QString::fromUtf8(zh) : QString::fromUtf8(en);
+}
+
+QToolButton* LibrarySidebar::modeTab(ListMode mode) const
+{
+    for (const auto& [m, tab] : _tabs)
+        if (m == mode)
+            return tab;
+    return nullptr;
 }
 
 void LibrarySidebar::setChinese(bool chinese)
@@ -111,8 +253,19 @@ void LibrarySidebar::setChinese(bool chinese)
     _newNote->setToolTip(tr2("New Note", "新建笔记"));
     _chip->setToolTip(tr2("Clear Filters", "清空筛选"));
     _sort->setToolTip(tr2("Sort", "排序"));
+    _filterButton->setToolTip(tr2("Filter", "筛选"));
+    for (const TabText& t : kTabs) {
+        QToolButton* tab = modeTab(t.mode);
+        tab->setText(tr2(t.en, t.zh));
+        tab->setToolTip(tab->text());
+    }
+    _filterPanel->setChinese(chinese);
+    _focus->setChinese(chinese);
+    _signals->setChinese(chinese);
+    _tree->setChinese(chinese);
     buildSortMenu();
     updateChip();
+    updateParts();
 }
 
 void LibrarySidebar::buildSortMenu()
@@ -137,6 +290,73 @@ void LibrarySidebar::buildSortMenu()
     _sort->setMenu(menu);
 }
 
+void LibrarySidebar::setListMode(ListMode mode)
+{
+    if (mode == _mode && !filterPanelOpen())
+        return;
+    // Choosing the date tree starts it with every group collapsed.
+    if (mode == ListMode::dateTree && mode != _mode)
+        _tree->clearExpansion();
+    const bool changed = mode != _mode;
+    _mode = mode;
+    if (filterPanelOpen())
+        _body->setCurrentIndex(kListPage); // showBody picks the page
+    showBody();
+    if (changed)
+        Q_EMIT listModeChanged(mode);
+}
+
+void LibrarySidebar::setFilterPanelOpen(bool open)
+{
+    if (open == filterPanelOpen())
+        return;
+    _body->setCurrentIndex(open ? kFilterPage : kListPage);
+    showBody();
+}
+
+bool LibrarySidebar::filterPanelOpen() const { return _body->currentIndex() == kFilterPage; }
+
+void LibrarySidebar::showBody()
+{
+    const bool filter = filterPanelOpen();
+    if (!filter) {
+        switch (_mode) {
+        case ListMode::cardGrid:
+            _body->setCurrentIndex(kGridPage);
+            break;
+        case ListMode::dateTree:
+        case ListMode::flat:
+            _tree->setShape(_mode == ListMode::flat ? NoteGroupTree::Shape::dayGroups : NoteGroupTree::Shape::dateTree);
+            _body->setCurrentIndex(kTreePage);
+            break;
+        default:
+            _body->setCurrentIndex(kListPage);
+            break;
+        }
+    }
+    for (const auto& [m, tab] : _tabs) {
+        const bool current = m == _mode && !filter;
+        tab->setChecked(current);
+        QFont f = tab->font();
+        f.setWeight(current ? QFont::DemiBold : QFont::Normal);
+        tab->setFont(f);
+    }
+    _filterButton->setChecked(filter);
+    _escape->setEnabled(filter);
+    _focus->setVisible(!filter);
+    // Sorting applies to the flat bodies only.
+    _sort->setVisible(_mode == ListMode::titles || _mode == ListMode::flat || _mode == ListMode::cardGrid);
+    if (filter)
+        _filterPanel->setFilters(_model->filters());
+}
+
+void LibrarySidebar::setFocusFilter(FocusFilter focus)
+{
+    LibraryFilters f = _model->filters();
+    f.focus = focus;
+    _model->setFilters(f);
+}
+
 void LibrarySidebar::applySearch()
 {
     _model->setKeyword(_search->text());
@@ -147,13 +367,39 @@ QString LibrarySidebar::resultChipText() const { return _chip->isVisible() || !_
 void LibrarySidebar::updateChip()
 {
     const int n = _model->rowCount();
-    _count->setText(_chinese ? QStringLiteral("%1 篇笔记").arg(n) : QStringLiteral("%1 notes").arg(n));
     const bool searching = !_search->text().trimmed().isEmpty();
     _chip->setText(searching ? (n >= 100 ? QStringLiteral("99+ ✕") : QStringLiteral("%1 ✕").arg(n)) : QString());
     _chip->setVisible(searching);
     QPalette pal = _chip->palette();
     pal.setColor(QPalette::ButtonText, n == 0 ? QColor(0xB3261E) : palette().color(QPalette::Highlight));
     _chip->setPalette(pal);
+}
+
+void LibrarySidebar::updateParts()
+{
+    const LibraryFilters& filters = _model->filters();
+    const int dims = filters.activeDimensionCount();
+    _filterButton->setText(dims > 0 ? QStringLiteral("⚲ %1").arg(dims) : QStringLiteral("⚲"));
+    const qint64 now = _model->nowMs();
+    LibraryFilters unfocused = filters;
+    unfocused.focus = FocusFilter::none;
+    const std::vector<const NoteEntry*> pool = _model->notesPassing(unfocused);
+    const FocusCounts counts = focusCounts(pool, now);
+    std::vector<std::pair<QString, QString>> previews;
+    for (int i : counts.previews)
+        previews.emplace_back(pool[size_t(i)]->id(), pool[size_t(i)]->meta.title);
+    // The focus area counts six dimensions: kind, tags, time, hidden, pinned, locked.
+    const int focusActive = int(filters.kind.has_value()) + int(!filters.selectedTags.isEmpty()) +
+                            int(filters.timeRange.has_value()) + int(filters.showHidden) + int(filters.pinnedOnly) +
+                            int(filters.locked.has_value());
+    _focus->setState(counts, filters.focus, focusActive, previews);
+    // The signals bar leaves the tag and pinned-only filters out.
+    LibraryFilters signalFilters = filters;
+    signalFilters.selectedTags.clear();
+    signalFilters.pinnedOnly = false;
+    _signals->setCounts(signalCounts(_model->notesPassing(signalFilters), now));
+    if (filterPanelOpen())
+        _filterPanel->setFilters(filters);
 }
 
 QStringList LibrarySidebar::selectedIds() const

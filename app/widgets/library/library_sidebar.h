@@ -1,4 +1,5 @@
 #pragma once
+#include "models/list_mode.h"
 #include "services/library/library_filters.h"
 
 #include <QWidget>
@@ -8,15 +9,25 @@ class QListView;
 class QTimer;
 class QToolButton;
 class QLabel;
+class QStackedWidget;
+class QScrollArea;
+class QShortcut;
 
 namespace zn {
 
 class NoteListModel;
+class FilterPanel;
+class FocusStack;
+class SignalsBar;
+class NoteGroupTree;
+class NoteCardDelegate;
 
-// The library sidebar's note list with its search row (field, result chip, new-note
-// button) and sort menu. Typing narrows the list once the text has been still for
-// 200 ms. The model is not owned. The window frame, the note context menu and the
-// multi-select actions belong to others: this widget only reports what the user did.
+// The library sidebar: search row (field, result chip, new-note button), the mode row
+// (Titles, Cards, Date Tree, the filter button with its badge, the sort menu), the focus
+// area, the list body of the current mode (or the filter panel) and the signals bar.
+// Typing narrows the list once the text has been still for 200 ms. The model is not owned
+// and holds the filters; every part is rebuilt from it. The window frame, the note context
+// menu and the multi-select actions belong to others: this widget only reports them.
 class LibrarySidebar : public QWidget {
     Q_OBJECT
 public:
@@ -26,20 +37,39 @@ public:
 
     QLineEdit* searchField() const { return _search; }
     QListView* listView() const { return _list; }
+    QListView* cardGrid() const { return _grid; }
+    NoteGroupTree* groupTree() const { return _tree; }
+    FilterPanel* filterPanel() const { return _filterPanel; }
+    FocusStack* focusStack() const { return _focus; }
+    SignalsBar* signalsBar() const { return _signals; }
+    QToolButton* modeTab(ListMode mode) const;
+    QToolButton* filterButton() const { return _filterButton; }
     QString resultChipText() const;
     QStringList selectedIds() const;
     void setChinese(bool chinese);
+
+    // Titles, Cards and Date Tree are offered as tabs; flat shows the day groups.
+    void setListMode(ListMode mode);
+    ListMode listMode() const { return _mode; }
+    void setFilterPanelOpen(bool open);
+    bool filterPanelOpen() const;
 
 Q_SIGNALS:
     void noteActivated(const QString& id);
     void contextMenuRequested(const QPoint& globalPos, const QStringList& ids);
     void selectionChanged(const QStringList& ids);
     void newNoteRequested();
+    void listModeChanged(ListMode mode);
+    void agendaRequested();
+    void message(const QString& text);
 
 private:
     void applySearch();
     void updateChip();
+    void updateParts();
     void buildSortMenu();
+    void showBody();
+    void setFocusFilter(FocusFilter focus);
     QString tr2(const char* en, const char* zh) const;
 
     NoteListModel* _model;
@@ -47,9 +77,20 @@ private:
     QToolButton* _chip;
     QToolButton* _newNote;
     QToolButton* _sort;
-    QLabel* _count;
+    QToolButton* _filterButton;
+    std::vector<std::pair<ListMode, QToolButton*>> _tabs;
+    FocusStack* _focus;
+    QStackedWidget* _body;
     QListView* _list;
+    QListView* _grid;
+    NoteCardDelegate* _cardDelegate;
+    NoteGroupTree* _tree;
+    QScrollArea* _filterScroll;
+    FilterPanel* _filterPanel;
+    SignalsBar* _signals;
     QTimer* _debounce;
+    QShortcut* _escape;
+    ListMode _mode = ListMode::titles;
     bool _chinese = false;
 };
 
