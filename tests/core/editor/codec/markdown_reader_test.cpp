@@ -220,8 +220,9 @@ TEST(MarkdownReader, BlockKinds)
         const auto r = readMd(QString::fromUtf8(c.markdown));
         ASSERT_EQ(r.nodes.size(), 1u);
         EXPECT_EQ(r.nodes[0]->nodeType(), QString::fromLatin1(c.nodeType));
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(textNode(r.nodes[0]).text().toPlainText(), QString::fromUtf8(c.text));
+        }
         for (const auto& [key, value] : c.metadata)
             EXPECT_TRUE(NodeMetadata::valuesEqual(r.nodes[0]->metadataValue(key), value)) << key.toStdString();
     }
