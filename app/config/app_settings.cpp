@@ -94,7 +94,7 @@ bool defaultFirstLineIndentForLocale()
     return lang == QLatin1String("zh") || lang == QLatin1String("ja");
 }
 
-const Json* member(const Json& obj, const char* key)
+const Json* settingsMember(const Json& obj, const char* key)
 {
     auto it = obj.find(key);
     return (it == obj.end() || it->is_null()) ? nullptr : &*it;
@@ -431,7 +431,7 @@ void applyAbsent(AppSettings& s, const Field& f)
 
 void readField(AppSettings& s, const Field& f, const Json& app, const Json& container)
 {
-    const Json* v = member(container, f.key);
+    const Json* v = settingsMember(container, f.key);
     const char* key = f.key;
     switch (f.rule) {
     case Rule::text:
@@ -495,7 +495,7 @@ void readField(AppSettings& s, const Field& f, const Json& app, const Json& cont
     case Rule::real:
     case Rule::margin: {
         if (!v && f.rule == Rule::margin)
-            v = member(container, "marginMm");
+            v = settingsMember(container, "marginMm");
         if (!v) {
             applyAbsent(s, f);
             return;
@@ -547,7 +547,7 @@ void readField(AppSettings& s, const Field& f, const Json& app, const Json& cont
             out = qs(v->get<std::string>());
             return;
         }
-        auto isTrue = [&](const char* k) { const Json* old = member(app, k); return old && old->is_boolean() && old->get<bool>(); };
+        auto isTrue = [&](const char* k) { const Json* old = settingsMember(app, k); return old && old->is_boolean() && old->get<bool>(); };
         out = isTrue("biometricsEnabled") ? QStringLiteral("biometric")
             : isTrue("rememberOnThisDevice") ? QStringLiteral("trust_device")
                                              : QStringLiteral("password");
@@ -663,7 +663,7 @@ AppSettings AppSettings::fromJson(const nlohmann::ordered_json& app)
             if (!f.group) {
                 container = &root;
             } else {
-                const Json* g = member(root, f.group);
+                const Json* g = settingsMember(root, f.group);
                 if (g && !g->is_object())
                     typeError(f.group, "an object");
                 container = g ? g : &emptyObject();

@@ -22,7 +22,7 @@
 namespace zn {
 namespace {
 
-using Json = SettingsService::Json;
+using Json = nlohmann::ordered_json;
 
 // The four secrets of the settings: key inside "ai" in older files, credential-store entry,
 // and field of the record.
@@ -38,7 +38,7 @@ const SecretSlot kSecretSlots[] = {
     {"agentApiToken", "agent-api-token", &AppSettings::aiAgentApiToken},
 };
 
-QString sysError(const char* what)
+QString systemError(const char* what)
 {
     return QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -165,7 +165,7 @@ struct SettingsService::Shared {
         if (r.state == ReadState::damaged) {
             const QString aside = asideName(file);
             if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) != 0) {
-                out.error = r.error + QStringLiteral("; ") + sysError("keep damaged file");
+                out.error = r.error + QStringLiteral("; ") + systemError("keep damaged file");
                 return out;
             }
             out.keptAsideAs = aside;

@@ -6,14 +6,14 @@
 
 namespace zn {
 namespace {
-QMutex g_mutex;
+QMutex g_credentialMutex;
 std::shared_ptr<CredentialStore> g_store;
 } // namespace
 
 // The running program keeps its secrets in the Secret Service; tests install their own store.
 CredentialStore& CredentialStore::instance()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_credentialMutex);
     if (!g_store)
         g_store = std::make_shared<SecretServiceCredentialStore>();
     return *g_store;
@@ -21,7 +21,7 @@ CredentialStore& CredentialStore::instance()
 
 void CredentialStore::setInstance(std::shared_ptr<CredentialStore> store)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_credentialMutex);
     g_store = std::move(store);
 }
 

@@ -66,14 +66,14 @@ namespace {
 QMutex g_secretsMutex;
 QStringList g_secrets; // longest first, so a secret containing another is masked whole
 
-struct Rule {
+struct RedactionRule {
     QRegularExpression re;
     QString replacement;
 };
 
-const std::vector<Rule>& rules()
+const std::vector<RedactionRule>& rules()
 {
-    static const std::vector<Rule> table = {
+    static const std::vector<RedactionRule> table = {
         // Credentials in URLs and headers first, so the later rules see no half-masked secret.
         {QRegularExpression(QStringLiteral(R"(\b([a-zA-Z][a-zA-Z0-9+.-]*://)[^/\s:@"]+:[^/\s@"]+@)")),
          QStringLiteral("\\1<redacted>@")},
@@ -262,7 +262,7 @@ QString DiagnosticLog::redact(const QString& text)
         for (const QString& secret : g_secrets)
             out.replace(secret, QStringLiteral("<secret>"));
     }
-    for (const Rule& r : rules())
+    for (const RedactionRule& r : rules())
         out.replace(r.re, r.replacement);
     return out;
 }

@@ -22,9 +22,9 @@
 namespace zn {
 namespace {
 
-std::string str(const QString& s) { return s.toStdString(); }
+std::string stdStr(const QString& s) { return s.toStdString(); }
 
-QString errorText(const std::exception_ptr& e)
+QString exceptionText(const std::exception_ptr& e)
 {
     try {
         std::rethrow_exception(e);
@@ -115,15 +115,15 @@ QString DiagnosticService::defaultPackageFileName()
 nlohmann::ordered_json DiagnosticService::collectSystemInfo() const
 {
     nlohmann::ordered_json j;
-    j["appVersion"] = str(AppConfig::version);
-    j["buildNumber"] = str(AppConfig::buildNumber);
-    j["displayVersion"] = str(AppConfig::displayVersion());
+    j["appVersion"] = stdStr(AppConfig::version);
+    j["buildNumber"] = stdStr(AppConfig::buildNumber);
+    j["displayVersion"] = stdStr(AppConfig::displayVersion());
     j["platform"] = "linux";
-    j["platformVersion"] = str(QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() + QLatin1Char(')'));
+    j["platformVersion"] = stdStr(QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() + QLatin1Char(')'));
     j["qtVersion"] = qVersion();
-    j["locale"] = str(QLocale::system().name());
+    j["locale"] = stdStr(QLocale::system().name());
     j["numberOfProcessors"] = QThread::idealThreadCount();
-    j["collectedAt"] = str(DiagnosticLog::timestamp());
+    j["collectedAt"] = stdStr(DiagnosticLog::timestamp());
     return j;
 }
 
@@ -147,7 +147,7 @@ QCoro::Task<nlohmann::ordered_json> DiagnosticService::collectVaultMeta(QString 
         failure = std::current_exception();
     }
     if (failure)
-        j["error"] = str(errorText(failure));
+        j["error"] = stdStr(exceptionText(failure));
     co_return j;
 }
 
@@ -164,7 +164,7 @@ nlohmann::ordered_json DiagnosticService::collectIndexStatus() const
             j["stats"] = s.stats;
         return j;
     } catch (...) {
-        return {{"isInitialized", false}, {"error", str(errorText(std::current_exception()))}};
+        return {{"isInitialized", false}, {"error", stdStr(exceptionText(std::current_exception()))}};
     }
 }
 
@@ -187,7 +187,7 @@ QCoro::Task<nlohmann::ordered_json> DiagnosticService::collectMigrationInfo(QStr
         failure = std::current_exception();
     }
     if (failure)
-        co_return nlohmann::ordered_json{{"error", str(errorText(failure))}};
+        co_return nlohmann::ordered_json{{"error", stdStr(exceptionText(failure))}};
     co_return j;
 }
 
@@ -198,17 +198,17 @@ nlohmann::ordered_json DiagnosticService::collectSyncStatus() const
             throw std::runtime_error(kNotAvailable);
         const DiagnosticSources::SyncStatus s = _sources.syncStatus();
         nlohmann::ordered_json j;
-        j["status"] = str(s.status);
+        j["status"] = stdStr(s.status);
         j["pendingUploads"] = s.pendingUploads;
         j["pendingDownloads"] = s.pendingDownloads;
         j["conflictCount"] = s.conflictCount;
-        j["lastSyncAt"] = s.lastSyncAt ? nlohmann::ordered_json(str(s.lastSyncAt->toString(Qt::ISODateWithMs)))
+        j["lastSyncAt"] = s.lastSyncAt ? nlohmann::ordered_json(stdStr(s.lastSyncAt->toString(Qt::ISODateWithMs)))
                                        : nlohmann::ordered_json(nullptr);
-        j["errorMessage"] = s.errorMessage ? nlohmann::ordered_json(str(DiagnosticLog::redact(*s.errorMessage)))
+        j["errorMessage"] = s.errorMessage ? nlohmann::ordered_json(stdStr(DiagnosticLog::redact(*s.errorMessage)))
                                            : nlohmann::ordered_json(nullptr);
         return j;
     } catch (...) {
-        return {{"error", str(errorText(std::current_exception()))}};
+        return {{"error", stdStr(exceptionText(std::current_exception()))}};
     }
 }
 

@@ -7,7 +7,7 @@
 namespace zn {
 namespace {
 
-constexpr std::array<const char*, 5> kNames{"global", "sc", "student", "edu", "enterprise"};
+constexpr std::array<const char*, 5> kChannelNames{"global", "sc", "student", "edu", "enterprise"};
 
 ChannelConfig scConfig()
 {
@@ -25,13 +25,13 @@ ChannelConfig scConfig()
 
 QString channelText(DistributionChannel c)
 {
-    return QStringLiteral("DistributionChannel.") + QLatin1String(kNames[static_cast<size_t>(c)]);
+    return QStringLiteral("DistributionChannel.") + QLatin1String(kChannelNames[static_cast<size_t>(c)]);
 }
 
 std::optional<DistributionChannel> channelFromName(const QString& name)
 {
-    for (size_t i = 0; i < kNames.size(); ++i)
-        if (name == QLatin1String(kNames[i]))
+    for (size_t i = 0; i < kChannelNames.size(); ++i)
+        if (name == QLatin1String(kChannelNames[i]))
             return static_cast<DistributionChannel>(i);
     return std::nullopt;
 }

@@ -12,7 +12,7 @@
 namespace zn {
 namespace {
 std::atomic<bool> g_isZh{false};
-std::mutex g_mutex;
+std::mutex g_stringsMutex;
 std::shared_ptr<const AppLocalizations> g_current;
 } // namespace
 
@@ -24,7 +24,7 @@ S::NotBound::NotBound()
 
 std::shared_ptr<const AppLocalizations> S::current()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_stringsMutex);
     if (!g_current)
         throw NotBound();
     return g_current;
@@ -35,7 +35,7 @@ void S::bind(std::shared_ptr<const AppLocalizations> localizations)
     if (!localizations)
         return;
     const bool zh = dynamic_cast<const AppLocalizationsZh*>(localizations.get()) != nullptr;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_stringsMutex);
     g_current = std::move(localizations);
     g_isZh.store(zh);
 }

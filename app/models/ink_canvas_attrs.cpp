@@ -11,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const Json* member(const Json& obj, const char* key)
+const Json* jsonMember(const Json& obj, const char* key)
 {
     if (!obj.is_object())
         return nullptr;
@@ -21,7 +21,7 @@ const Json* member(const Json& obj, const char* key)
 
 std::optional<QString> stringAt(const Json& obj, const char* key)
 {
-    const Json* v = member(obj, key);
+    const Json* v = jsonMember(obj, key);
     if (!v || !v->is_string())
         return std::nullopt;
     return QString::fromStdString(v->get<std::string>());
@@ -29,7 +29,7 @@ std::optional<QString> stringAt(const Json& obj, const char* key)
 
 std::optional<double> numberAt(const Json& obj, const char* key)
 {
-    const Json* v = member(obj, key);
+    const Json* v = jsonMember(obj, key);
     if (!v || !v->is_number())
         return std::nullopt;
     return v->get<double>();
@@ -37,13 +37,13 @@ std::optional<double> numberAt(const Json& obj, const char* key)
 
 qint64 wholeAt(const Json& obj, const char* key)
 {
-    const Json* v = member(obj, key);
+    const Json* v = jsonMember(obj, key);
     return v ? jsonWholeNumber(*v).value_or(0) : 0;
 }
 
 bool isTrue(const Json& obj, const char* key)
 {
-    const Json* v = member(obj, key);
+    const Json* v = jsonMember(obj, key);
     return v && v->is_boolean() && v->get<bool>();
 }
 
@@ -70,11 +70,11 @@ InkLayer InkLayer::fromJson(const Json& json)
     InkLayer l;
     l.id = wholeAt(json, "id");
     l.name = stringAt(json, "name").value_or(QStringLiteral("Layer %1").arg(l.id));
-    if (const Json* v = member(json, "visible"); v && v->is_boolean())
+    if (const Json* v = jsonMember(json, "visible"); v && v->is_boolean())
         l.visible = v->get<bool>();
     if (auto o = numberAt(json, "opacity"))
         l.opacity = std::clamp(*o, 0.0, 1.0);
-    if (const Json* v = member(json, "locked"); v && v->is_boolean())
+    if (const Json* v = jsonMember(json, "locked"); v && v->is_boolean())
         l.locked = v->get<bool>();
     return l;
 }
@@ -97,11 +97,11 @@ InkCanvasAttrs InkCanvasAttrs::fromJson(const Json& json)
         a.lineStyle = *s;
     a.lineColorHex = stringAt(json, "line_color").value_or(QString());
     a.lineHeight = numberAt(json, "line_height").value_or(28);
-    if (const Json* layers = member(json, "layers"); layers && layers->is_array())
+    if (const Json* layers = jsonMember(json, "layers"); layers && layers->is_array())
         for (const Json& l : *layers)
             if (l.is_object())
                 a.layers.push_back(InkLayer::fromJson(l));
-    if (const Json* decorations = member(json, "decorations"); decorations && decorations->is_array())
+    if (const Json* decorations = jsonMember(json, "decorations"); decorations && decorations->is_array())
         for (const Json& d : *decorations)
             if (d.is_object())
                 a.decorations.push_back(d);

@@ -13,7 +13,7 @@ QString shortestDouble(double value)
 }
 
 namespace {
-const nlohmann::ordered_json* member(const nlohmann::ordered_json& obj, const char* key)
+const nlohmann::ordered_json* memberAt(const nlohmann::ordered_json& obj, const char* key)
 {
     if (!obj.is_object())
         return nullptr;
@@ -23,7 +23,7 @@ const nlohmann::ordered_json* member(const nlohmann::ordered_json& obj, const ch
     return &*it;
 }
 
-[[noreturn]] void typeError(const char* key, const char* want)
+[[noreturn]] void wrongType(const char* key, const char* want)
 {
     throw JsonTypeError(std::string("\"") + key + "\" is not a " + want);
 }
@@ -31,41 +31,41 @@ const nlohmann::ordered_json* member(const nlohmann::ordered_json& obj, const ch
 
 std::optional<QString> strictString(const nlohmann::ordered_json& obj, const char* key)
 {
-    const auto* v = member(obj, key);
+    const auto* v = memberAt(obj, key);
     if (!v)
         return std::nullopt;
     if (!v->is_string())
-        typeError(key, "string");
+        wrongType(key, "string");
     return qs(v->get<std::string>());
 }
 
 std::optional<bool> strictBool(const nlohmann::ordered_json& obj, const char* key)
 {
-    const auto* v = member(obj, key);
+    const auto* v = memberAt(obj, key);
     if (!v)
         return std::nullopt;
     if (!v->is_boolean())
-        typeError(key, "boolean");
+        wrongType(key, "boolean");
     return v->get<bool>();
 }
 
 std::optional<double> strictNumber(const nlohmann::ordered_json& obj, const char* key)
 {
-    const auto* v = member(obj, key);
+    const auto* v = memberAt(obj, key);
     if (!v)
         return std::nullopt;
     if (!v->is_number())
-        typeError(key, "number");
+        wrongType(key, "number");
     return v->get<double>();
 }
 
 std::optional<qint64> strictInt(const nlohmann::ordered_json& obj, const char* key)
 {
-    const auto* v = member(obj, key);
+    const auto* v = memberAt(obj, key);
     if (!v)
         return std::nullopt;
     if (!v->is_number_integer())
-        typeError(key, "integer");
+        wrongType(key, "integer");
     return v->get<qint64>();
 }
 

@@ -6,7 +6,7 @@
 
 namespace zn {
 namespace {
-QMutex g_mutex;
+QMutex g_pathsMutex;
 QString g_root;
 
 QString ensure(const QString& path)
@@ -19,14 +19,14 @@ QString ensure(const QString& path)
 
 void AppPaths::setRootOverride(const QString& root)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_pathsMutex);
     g_root = root;
 }
 
 QString AppPaths::applicationSupportDir()
 {
     {
-        QMutexLocker lock(&g_mutex);
+        QMutexLocker lock(&g_pathsMutex);
         if (!g_root.isEmpty())
             return ensure(g_root + QStringLiteral("/support"));
     }
@@ -39,7 +39,7 @@ QString AppPaths::applicationSupportDir()
 QString AppPaths::stateDir()
 {
     {
-        QMutexLocker lock(&g_mutex);
+        QMutexLocker lock(&g_pathsMutex);
         if (!g_root.isEmpty())
             return ensure(g_root + QStringLiteral("/state"));
     }

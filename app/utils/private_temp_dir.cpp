@@ -10,7 +10,7 @@
 
 namespace zn {
 namespace {
-QMutex g_mutex;
+QMutex g_tempDirMutex;
 QString g_base;
 QString g_cached;
 
@@ -50,14 +50,14 @@ bool PrivateTempDir::ensurePrivateFolder(const QString& dir)
 
 void PrivateTempDir::setBaseOverride(const QString& base)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_tempDirMutex);
     g_base = base;
     g_cached.clear();
 }
 
 QString PrivateTempDir::path()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_tempDirMutex);
     if (!g_cached.isEmpty() && QFileInfo(g_cached).isDir())
         return g_cached;
     const QString base = g_base.isEmpty() ? defaultBase() : g_base;

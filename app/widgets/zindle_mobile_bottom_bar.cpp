@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kPanelRadius = 18;
 constexpr int kStripHeight = 38;
-constexpr int kRowHeight = 60;
+constexpr int kBarRowHeight = 60;
 constexpr int kIconSize = 22;
 
 QColor color(quint32 argb) { return QColor::fromRgba(argb); }
@@ -106,7 +106,7 @@ MobileBottomBarButton::MobileBottomBarButton(MobileDestination destination, QWid
     setToolTip(text());
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setFixedHeight(kRowHeight);
+    setFixedHeight(kBarRowHeight);
     setAttribute(Qt::WA_Hover);
 }
 
@@ -199,7 +199,7 @@ ZindleMobileBottomBar::ZindleMobileBottomBar(QWidget* parent)
     outer->addWidget(_strip);
 
     auto* row = new QWidget(this);
-    row->setFixedHeight(kRowHeight);
+    row->setFixedHeight(kBarRowHeight);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(0);

@@ -13,13 +13,13 @@ namespace {
 
 using Factory = std::unique_ptr<HighlightLanguage> (*)();
 
-struct Entry {
+struct LanguageEntry {
     Factory make;
     const char* aliases; // space-separated, lower case; the first is the canonical name
 };
 
 // Every alias is matched in lower case.
-const Entry kLanguages[] = {
+const LanguageEntry kLanguages[] = {
     {highlight_parts::makeC, "c"},
     {highlight_parts::makeCpp, "cpp c++ cc cxx h hpp hh hxx h++ ino cuda cu"},
     {highlight_parts::makeJava, "java jsp"},
@@ -45,7 +45,7 @@ struct Registry {
 
     Registry()
     {
-        for (const Entry& e : kLanguages) {
+        for (const LanguageEntry& e : kLanguages) {
             languages.push_back(e.make());
             const HighlightLanguage* lang = languages.back().get();
             const QString aliases = QString::fromLatin1(e.aliases);

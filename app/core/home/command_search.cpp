@@ -8,7 +8,7 @@
 namespace zn {
 namespace {
 
-bool isWordStart(const QString& t, qsizetype i)
+bool startsWord(const QString& t, qsizetype i)
 {
     if (i == 0)
         return true;
@@ -39,7 +39,7 @@ int fuzzyCommandScore(const QString& query, const QString& target)
                 run = 0;
                 score += 10;
             }
-            if (isWordStart(target, i))
+            if (startsWord(target, i))
                 score += 15;
             previousMatched = true;
             ++j;

@@ -9,7 +9,7 @@ namespace {
 using C = AtomClass;
 using F = MathFace;
 
-struct Entry {
+struct SymbolEntry {
     const char* name;
     char32_t code;
     AtomClass cls;
@@ -17,7 +17,7 @@ struct Entry {
 };
 
 // Code points as the KaTeX fonts map them.
-const Entry kSymbols[] = {
+const SymbolEntry kSymbols[] = {
     // Lower-case Greek: italic letters.
     {"alpha", 0x3B1, C::Ord, F::MathItalic}, {"beta", 0x3B2, C::Ord, F::MathItalic},
     {"gamma", 0x3B3, C::Ord, F::MathItalic}, {"delta", 0x3B4, C::Ord, F::MathItalic},
@@ -214,12 +214,12 @@ const SpaceEntry kSpaces[] = {
     {"nobreakspace", 0.25},
 };
 
-template <typename T, typename Entry, std::size_t N, typename Value>
-QHash<QString, T> buildTable(const Entry (&entries)[N], Value value)
+template <typename T, typename SymbolEntry, std::size_t N, typename Value>
+QHash<QString, T> buildTable(const SymbolEntry (&entries)[N], Value value)
 {
     QHash<QString, T> table;
     table.reserve(int(N));
-    for (const Entry& e : entries)
+    for (const SymbolEntry& e : entries)
         table.insert(QString::fromLatin1(e.name), value(e));
     return table;
 }
@@ -229,7 +229,7 @@ QHash<QString, T> buildTable(const Entry (&entries)[N], Value value)
 const MathSymbol* findMathSymbol(QStringView name)
 {
     static const QHash<QString, MathSymbol> table = buildTable<MathSymbol>(
-        kSymbols, [](const Entry& e) { return MathSymbol{e.code, e.cls, e.face}; });
+        kSymbols, [](const SymbolEntry& e) { return MathSymbol{e.code, e.cls, e.face}; });
     auto it = table.constFind(name.toString());
     return it == table.constEnd() ? nullptr : &it.value();
 }

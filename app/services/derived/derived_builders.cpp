@@ -289,7 +289,7 @@ void removeNote(OrderedMap<std::vector<Entry>>& map, const QString& noteId, KeyO
 }
 
 template <typename Entry, typename KeyOf>
-void appendAll(OrderedMap<std::vector<Entry>>& map, const std::vector<Entry>& entries, KeyOf keyOf)
+void appendEntries(OrderedMap<std::vector<Entry>>& map, const std::vector<Entry>& entries, KeyOf keyOf)
 {
     for (const Entry& e : entries)
         map[keyOf(e)].push_back(e);
@@ -501,14 +501,14 @@ void removeNoteFromIndex(TagMap& map, const QString& noteId) { removeNote(map, n
 void updateNoteInIndex(TagMap& map, const NoteDerivationInput& note)
 {
     removeNoteFromIndex(map, note.noteId);
-    appendAll(map, buildForNote(note), tagKey);
+    appendEntries(map, buildForNote(note), tagKey);
 }
 
 TagMap buildFull(const std::vector<NoteDerivationInput>& notes)
 {
     TagMap map;
     for (const auto& note : notes)
-        appendAll(map, buildForNote(note), tagKey);
+        appendEntries(map, buildForNote(note), tagKey);
     return map;
 }
 
@@ -550,14 +550,14 @@ void removeNoteFromIndex(ResourceMap& map, const QString& noteId) { removeNote(m
 void updateNoteInIndex(ResourceMap& map, const NoteDerivationInput& note)
 {
     removeNoteFromIndex(map, note.noteId);
-    appendAll(map, buildForNote(note), resourceKey);
+    appendEntries(map, buildForNote(note), resourceKey);
 }
 
 ResourceMap buildFull(const std::vector<NoteDerivationInput>& notes)
 {
     ResourceMap map;
     for (const auto& note : notes)
-        appendAll(map, buildForNote(note), resourceKey);
+        appendEntries(map, buildForNote(note), resourceKey);
     return map;
 }
 
@@ -595,14 +595,14 @@ void removeNoteFromIndex(BacklinkMap& map, const QString& noteId) { removeNote(m
 void updateNoteInIndex(BacklinkMap& map, const NoteDerivationInput& note)
 {
     removeNoteFromIndex(map, note.noteId);
-    appendAll(map, buildForNote(note), backlinkKey);
+    appendEntries(map, buildForNote(note), backlinkKey);
 }
 
 BacklinkMap buildFull(const std::vector<NoteDerivationInput>& notes)
 {
     BacklinkMap map;
     for (const auto& note : notes)
-        appendAll(map, buildForNote(note), backlinkKey);
+        appendEntries(map, buildForNote(note), backlinkKey);
     return map;
 }
 

@@ -12,12 +12,12 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-[[noreturn]] void fail(const std::string& what)
+[[noreturn]] void indexFail(const std::string& what)
 {
     throw DerivedIndexFormatError("derived index: " + what);
 }
 
-const ojson* member(const ojson& object, const char* key)
+const ojson* objectMember(const ojson& object, const char* key)
 {
     auto it = object.find(key);
     if (it == object.end() || it->is_null())
@@ -27,24 +27,24 @@ const ojson* member(const ojson& object, const char* key)
 
 QString textOr(const ojson& object, const char* key, const QString& fallback = QString())
 {
-    const ojson* v = member(object, key);
+    const ojson* v = objectMember(object, key);
     if (!v)
         return fallback;
     if (!v->is_string())
-        fail(std::string("\"") + key + "\" is not text");
+        indexFail(std::string("\"") + key + "\" is not text");
     return QString::fromStdString(v->get<std::string>());
 }
 
 std::optional<QString> optText(const ojson& object, const char* key)
 {
-    if (!member(object, key))
+    if (!objectMember(object, key))
         return std::nullopt;
     return textOr(object, key);
 }
 
 qint64 wholeOr(const ojson& object, const char* key, qint64 fallback)
 {
-    const ojson* v = member(object, key);
+    const ojson* v = objectMember(object, key);
     if (!v)
         return fallback;
     if (v->is_number_integer())
@@ -56,13 +56,13 @@ qint64 wholeOr(const ojson& object, const char* key, qint64 fallback)
         if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.0e18)
             return qint64(d);
     }
-    fail(std::string("\"") + key + "\" is not a whole number");
+    indexFail(std::string("\"") + key + "\" is not a whole number");
 }
 
 const ojson& requireObject(const ojson& v, const char* what)
 {
     if (!v.is_object())
-        fail(std::string(what) + " is not an object");
+        indexFail(std::string(what) + " is not an object");
     return v;
 }
 
@@ -75,13 +75,13 @@ void putBase(ojson& out, const QString& noteId, qint64 updatedAt)
 template <typename Entry>
 void readGroup(const ojson& root, const char* key, OrderedMap<std::vector<Entry>>& into)
 {
-    const ojson* section = member(root, key);
+    const ojson* section = objectMember(root, key);
     if (!section)
         return;
     requireObject(*section, key);
     for (auto it = section->begin(); it != section->end(); ++it) {
         if (!it->is_array())
-            fail(std::string(key) + " list is not an array");
+            indexFail(std::string(key) + " list is not an array");
         auto& list = into[QString::fromStdString(it.key())];
         for (const ojson& element : *it)
             list.push_back(Entry::fromJson(requireObject(element, key)));
@@ -137,9 +137,9 @@ SearchIndexEntry SearchIndexEntry::fromJson(const ojson& json)
     e.updatedAt = wholeOr(json, "updated_at", 0);
     e.title = textOr(json, "title");
     e.plainText = textOr(json, "plain_text");
-    if (const ojson* h = member(json, "headings")) {
+    if (const ojson* h = objectMember(json, "headings")) {
         if (!h->is_array())
-            fail("\"headings\" is not a list");
+            indexFail("\"headings\" is not a list");
         QStringList list;
         for (const ojson& item : *h)
             list.append(item.is_string() ? QString::fromStdString(item.get<std::string>())
@@ -166,14 +166,14 @@ TagIndexEntry TagIndexEntry::fromJson(const ojson& json)
     e.noteId = textOr(json, "note_id");
     e.updatedAt = wholeOr(json, "updated_at", 0);
     e.tagId = textOr(json, "tag_id");
-    if (const ojson* s = member(json, "is_static")) {
+    if (const ojson* s = objectMember(json, "is_static")) {
         if (!s->is_boolean())
-            fail("\"is_static\" is not a boolean");
+            indexFail("\"is_static\" is not a boolean");
         e.isStatic = s->get<bool>();
     }
-    if (const ojson* c = member(json, "confidence")) {
+    if (const ojson* c = objectMember(json, "confidence")) {
         if (!c->is_number())
-            fail("\"confidence\" is not a number");
+            indexFail("\"confidence\" is not a number");
         e.confidence = c->get<double>();
     }
     return e;
@@ -329,7 +329,7 @@ DerivedIndex DerivedIndex::fromJson(const ojson& json)
     readGroup(json, "backlinks", backlinks);
     readGroup(json, "resources", resources);
     readGroup(json, "tags", tags);
-    if (const ojson* section = member(json, "search")) {
+    if (const ojson* section = objectMember(json, "search")) {
         requireObject(*section, "search");
         for (auto it = section->begin(); it != section->end(); ++it)
             search.insertOrReplace(QString::fromStdString(it.key()), SearchIndexEntry::fromJson(*it));

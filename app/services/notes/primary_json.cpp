@@ -15,7 +15,7 @@ namespace {
 
 QString sha256HexOf(const std::string& bytes) { return sha256Hex(QByteArrayView(bytes.data(), qsizetype(bytes.size()))); }
 
-std::string compact(const ordered_json& value)
+std::string compactJson(const ordered_json& value)
 {
     return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
@@ -120,7 +120,7 @@ QString decorationSignature(const std::optional<QList<ordered_json>>& decoration
         const ordered_json transform = d.is_object() && d.contains("transform") ? d["transform"] : ordered_json();
         QString extras;
         if (d.is_object() && d.contains("extras") && d["extras"].is_object())
-            extras = json::qs(compact(d["extras"]));
+            extras = json::qs(compactJson(d["extras"]));
         items << QStringList{text(d, "id").value_or(QString()), text(anchor, "rel").value_or(QStringLiteral("free")),
                              text(anchor, "block_id").value_or(QStringLiteral("-")), fixed(num(anchor, "dx", 0), 1),
                              fixed(num(anchor, "dy", 0), 1), fixed(num(transform, "scale", 1), 2),
@@ -171,9 +171,9 @@ ordered_json canonicalizeJson(const ordered_json& value)
     return value;
 }
 
-QString compactJsonSha256(const ordered_json& value) { return sha256HexOf(compact(value)); }
+QString compactJsonSha256(const ordered_json& value) { return sha256HexOf(compactJson(value)); }
 
-QString canonHashOf(const ordered_json& document) { return sha256HexOf(compact(canonicalizeJson(document))); }
+QString canonHashOf(const ordered_json& document) { return sha256HexOf(compactJson(canonicalizeJson(document))); }
 
 QStringList diffPaths(const ordered_json& a, const ordered_json& b)
 {
@@ -308,7 +308,7 @@ QString primaryJsonWriteSignature(const ordered_json& doc, const NoteMeta& m)
           << decorationSignature(m.decorations) << numberText(m.pageZoom) << textOrNull(m.pageInkBlobId)
           << anchorSignature(m.pageInkAnchors)
           << (m.pageInkLayoutWidth ? numberText(*m.pageInkLayoutWidth) : QStringLiteral("null"));
-    return sha256HexOf(compact(doc)) + parts.join(u'|');
+    return sha256HexOf(compactJson(doc)) + parts.join(u'|');
 }
 
 int primaryJsonRootLength(const ordered_json& document)

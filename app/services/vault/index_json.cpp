@@ -20,21 +20,21 @@ struct Bail {};
 
 // Bytes that stand for themselves inside a JSON string: printable ASCII but the quote
 // and the backslash.
-struct PlainByteTable {
+struct IndexPlainByteTable {
     bool v[256];
-    constexpr PlainByteTable() : v()
+    constexpr IndexPlainByteTable() : v()
     {
         for (int c = 0x20; c < 0x80; ++c)
             v[c] = c != '"' && c != '\\';
     }
     constexpr bool operator[](unsigned char c) const { return v[c]; }
 };
-constexpr PlainByteTable kPlainByte;
+constexpr IndexPlainByteTable kIndexPlainByte;
 
 // Nesting this deep inside a record is left to the library.
 constexpr int kMaxDepth = 64;
 
-bool isDigit(char c)
+bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -71,7 +71,7 @@ void appendUtf8(std::string& out, unsigned cp)
 
 // The members of a record this reader takes directly; anything else is skipped, as
 // IndexRecord::fromJson ignores it.
-enum Field : int {
+enum IndexField : int {
     fId, fKind, fTitle, fAliases, fTags, fPinned, fHidden, fHasNp, fNpHint, fCreated, fUpdated, fWraps, fTrashed,
     fDueDate, fReminderMinutes, fRemindAt, fRemindFired, fRecurringPattern, fRecurringEnd, fRecurringDays,
     fTaskStatus, fTaskPriority, fTitleUpdated, fIsDeck, fOrigin, fUnknown
@@ -84,14 +84,14 @@ constexpr std::string_view kFieldNames[] = {
 
 // Members come in the order the writer puts them, so the one after the previous member is
 // tried first.
-Field fieldOf(const char* s, size_t n, int expected)
+IndexField fieldOf(const char* s, size_t n, int expected)
 {
     const std::string_view name(s, n);
     if (expected < fUnknown && kFieldNames[expected] == name)
-        return Field(expected);
+        return IndexField(expected);
     for (int f = 0; f < fUnknown; ++f)
         if (kFieldNames[f] == name)
-            return Field(f);
+            return IndexField(f);
     return fUnknown;
 }
 
@@ -213,7 +213,7 @@ private:
             if (_p >= _end)
                 bail();
             const auto c = static_cast<unsigned char>(*_p);
-            if (kPlainByte[c]) {
+            if (kIndexPlainByte[c]) {
                 ++_p;
                 continue;
             }
@@ -337,7 +337,7 @@ private:
         if (peek() == '0') {
             ++_p;
         } else if (*_p >= '1' && *_p <= '9') {
-            while (_p < _end && isDigit(*_p))
+            while (_p < _end && isAsciiDigit(*_p))
                 ++_p;
         } else {
             bail();
@@ -346,9 +346,9 @@ private:
         if (_p < _end && *_p == '.') {
             n.plainInteger = false;
             ++_p;
-            if (_p >= _end || !isDigit(*_p))
+            if (_p >= _end || !isAsciiDigit(*_p))
                 bail();
-            while (_p < _end && isDigit(*_p))
+            while (_p < _end && isAsciiDigit(*_p))
                 ++_p;
         }
         if (_p < _end && (*_p == 'e' || *_p == 'E')) {
@@ -356,9 +356,9 @@ private:
             ++_p;
             if (_p < _end && (*_p == '+' || *_p == '-'))
                 ++_p;
-            if (_p >= _end || !isDigit(*_p))
+            if (_p >= _end || !isAsciiDigit(*_p))
                 bail();
-            while (_p < _end && isDigit(*_p))
+            while (_p < _end && isAsciiDigit(*_p))
                 ++_p;
         }
         if (n.plainInteger) {
@@ -545,7 +545,7 @@ private:
             do {
                 const Str k = key();
                 const std::string escapedKey = k.escaped ? text(k) : std::string();
-                const Field f = k.escaped ? fieldOf(escapedKey.data(), escapedKey.size(), expected)
+                const IndexField f = k.escaped ? fieldOf(escapedKey.data(), escapedKey.size(), expected)
                                           : fieldOf(k.begin, size_t(k.end - k.begin), expected);
                 if (f != fUnknown)
                     expected = f + 1;

@@ -15,7 +15,7 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-[[noreturn]] void typeError(const char* key, const char* what)
+[[noreturn]] void recordTypeError(const char* key, const char* what)
 {
     throw VaultError(VaultError::Kind::type,
                      QStringLiteral("Index record member \"%1\" %2").arg(QLatin1String(key), QLatin1String(what)));
@@ -29,7 +29,7 @@ qint64 truncated(const ojson& v)
     return v.is_number_unsigned() ? std::numeric_limits<qint64>::max() : 0;
 }
 
-const ojson* member(const ojson& j, const char* key)
+const ojson* recordMember(const ojson& j, const char* key)
 {
     auto it = j.find(key);
     return it == j.end() ? nullptr : &*it;
@@ -37,53 +37,53 @@ const ojson* member(const ojson& j, const char* key)
 
 QString requiredText(const ojson& j, const char* key)
 {
-    const ojson* v = member(j, key);
+    const ojson* v = recordMember(j, key);
     if (!v || !v->is_string())
-        typeError(key, "is missing or not a string");
+        recordTypeError(key, "is missing or not a string");
     return QString::fromStdString(v->get<std::string>());
 }
 
 qint64 requiredNumber(const ojson& j, const char* key)
 {
-    const ojson* v = member(j, key);
+    const ojson* v = recordMember(j, key);
     if (!v || !v->is_number())
-        typeError(key, "is missing or not a number");
+        recordTypeError(key, "is missing or not a number");
     return truncated(*v);
 }
 
 std::optional<QString> optionalText(const ojson& j, const char* key)
 {
-    const ojson* v = member(j, key);
+    const ojson* v = recordMember(j, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_string())
-        typeError(key, "is not a string");
+        recordTypeError(key, "is not a string");
     return QString::fromStdString(v->get<std::string>());
 }
 
 std::optional<qint64> optionalNumber(const ojson& j, const char* key)
 {
-    const ojson* v = member(j, key);
+    const ojson* v = recordMember(j, key);
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_number())
-        typeError(key, "is not a number");
+        recordTypeError(key, "is not a number");
     return truncated(*v);
 }
 
-bool flag(const ojson& j, const char* key)
+bool flagAt(const ojson& j, const char* key)
 {
-    const ojson* v = member(j, key);
+    const ojson* v = recordMember(j, key);
     return v && v->is_boolean() && v->get<bool>();
 }
 
 QStringList textList(const ojson& j, const char* key)
 {
-    const ojson* v = member(j, key);
+    const ojson* v = recordMember(j, key);
     if (!v || v->is_null())
         return {};
     if (!v->is_array())
-        typeError(key, "is not a list");
+        recordTypeError(key, "is not a list");
     QStringList out;
     out.reserve(qsizetype(v->size()));
     for (const ojson& e : *v)
@@ -464,12 +464,12 @@ IndexRecord IndexRecord::fromJson(const ojson& j)
     r.title = requiredText(j, "title");
     r.aliases = textList(j, "aliases");
     r.tags = textList(j, "tags");
-    r.pinned = flag(j, "pinned");
-    r.hidden = flag(j, "hidden");
+    r.pinned = flagAt(j, "pinned");
+    r.hidden = flagAt(j, "hidden");
     r.npHint = optionalText(j, "np_hint");
     r.createdMs = requiredNumber(j, "created");
     r.updatedMs = requiredNumber(j, "updated");
-    r.trashed = flag(j, "trashed");
+    r.trashed = flagAt(j, "trashed");
     r.dueDateMs = optionalNumber(j, "due_date");
     r.reminderMinutesBefore = optionalNumber(j, "reminder_minutes");
     r.remindAtMs = optionalNumber(j, "remind_at");
@@ -480,18 +480,18 @@ IndexRecord IndexRecord::fromJson(const ojson& j)
     r.taskStatus = optionalText(j, "task_status");
     r.taskPriority = optionalText(j, "task_priority");
     r.titleUpdatedMs = optionalNumber(j, "title_updated");
-    r.isDeck = flag(j, "is_deck");
-    if (const ojson* o = member(j, "origin"); o && o->is_string() && !o->get_ref<const std::string&>().empty())
+    r.isDeck = flagAt(j, "is_deck");
+    if (const ojson* o = recordMember(j, "origin"); o && o->is_string() && !o->get_ref<const std::string&>().empty())
         r.origin = QString::fromStdString(o->get<std::string>());
-    if (const ojson* w = member(j, "wraps"); w && !w->is_null()) {
+    if (const ojson* w = recordMember(j, "wraps"); w && !w->is_null()) {
         if (!w->is_object())
-            typeError("wraps", "is not an object");
+            recordTypeError("wraps", "is not an object");
         for (auto it = w->begin(); it != w->end(); ++it)
             if (!it.value().is_object())
-                typeError("wraps", "holds a value that is not an object");
+                recordTypeError("wraps", "holds a value that is not an object");
         r.wraps = *w;
     }
-    r.hasNp = flag(j, "has_np") || r.hasWrap("np");
+    r.hasNp = flagAt(j, "has_np") || r.hasWrap("np");
     return r;
 }
 

@@ -50,7 +50,7 @@ const ojson& required(const ojson& json, const char* key)
     return *it;
 }
 
-QString requiredText(const ojson& json, const char* key)
+QString requiredString(const ojson& json, const char* key)
 {
     const ojson& value = required(json, key);
     if (!value.is_string())
@@ -71,7 +71,7 @@ qint64 integerOr(const ojson& json, const char* key, qint64 fallback)
     return *whole;
 }
 
-QString errorText(const std::exception& e)
+QString historyErrorText(const std::exception& e)
 {
     if (const auto* vault = dynamic_cast<const VaultError*>(&e))
         return vault->message();
@@ -123,12 +123,12 @@ SnapshotMeta SnapshotMeta::fromJson(const ojson& json)
     if (!json.is_object())
         throw VaultError(VaultError::Kind::type, QStringLiteral("Snapshot entry is not an object"));
     SnapshotMeta s;
-    s.filename = requiredText(json, "filename");
-    s.timestamp = parseIsoLocal(requiredText(json, "timestamp").toStdString());
-    s.contentHash = requiredText(json, "contentHash");
+    s.filename = requiredString(json, "filename");
+    s.timestamp = parseIsoLocal(requiredString(json, "timestamp").toStdString());
+    s.contentHash = requiredString(json, "contentHash");
     required(json, "size");
     s.size = integerOr(json, "size", 0);
-    s.trigger = requiredText(json, "trigger");
+    s.trigger = requiredString(json, "trigger");
     auto important = json.find("important");
     s.important = important != json.end() && important->is_boolean() && important->get<bool>();
     s.manualSaveCount = integerOr(json, "manualSaveCount", 0);
@@ -172,7 +172,7 @@ HistoryMeta HistoryMeta::fromJson(const ojson& json)
     if (!json.is_object())
         throw VaultError(VaultError::Kind::type, QStringLiteral("History meta is not an object"));
     HistoryMeta m;
-    m.noteId = requiredText(json, "noteId");
+    m.noteId = requiredString(json, "noteId");
     auto list = json.find("snapshots");
     if (list != json.end() && !list->is_null()) {
         if (!list->is_array())
@@ -271,7 +271,7 @@ QCoro::Task<bool> NoteHistoryService::saveHistorySnapshot(ojson content, QString
         const bool written = co_await save;
         co_return written;
     } catch (const std::exception& e) {
-        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Failed to save snapshot: ") + errorText(e));
+        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Failed to save snapshot: ") + historyErrorText(e));
         co_return false;
     }
 }
@@ -376,7 +376,7 @@ QCoro::Task<HistoryMeta> NoteHistoryService::_loadMeta(QString noteId, QString d
         const ojson parsed = ojson::parse(json.toStdString());
         co_return HistoryMeta::fromJson(parsed);
     } catch (const std::exception& e) {
-        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Failed to load meta for ") + noteId + QStringLiteral(": ") + errorText(e));
+        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Failed to load meta for ") + noteId + QStringLiteral(": ") + historyErrorText(e));
     }
     co_return empty;
 }
@@ -535,7 +535,7 @@ QCoro::Task<void> NoteHistoryService::reconcileAll(QString vaultRoot)
             throw VaultError(VaultError::Kind::io, QStringLiteral("Cannot list the history folder"));
         ids = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
     } catch (const std::exception& e) {
-        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Reconcile failed: ") + errorText(e));
+        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Reconcile failed: ") + historyErrorText(e));
         co_return;
     }
     for (const QString& id : std::as_const(ids)) {
@@ -571,7 +571,7 @@ QCoro::Task<void> NoteHistoryService::_reconcileNote(QString noteId, QString dir
             co_await save;
         }
     } catch (const std::exception& e) {
-        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Failed to reconcile note ") + noteId + QStringLiteral(": ") + errorText(e));
+        qCWarning(lcNotes).noquote() << (QStringLiteral("history: Failed to reconcile note ") + noteId + QStringLiteral(": ") + historyErrorText(e));
     }
 }
 

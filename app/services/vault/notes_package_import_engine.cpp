@@ -105,7 +105,7 @@ struct Archive {
     }
 };
 
-struct Entry {
+struct ZipEntry {
     zip_uint64_t index = 0;
     QString name;
 };
@@ -115,7 +115,7 @@ class EntryReader {
 public:
     EntryReader(zip_t* za, const PackageImportLimits& limits) : _za(za), _limits(limits) {}
 
-    QByteArray read(const Entry& entry, bool keep)
+    QByteArray read(const ZipEntry& entry, bool keep)
     {
         zip_file_t* file = zip_fopen_index(_za, entry.index, 0);
         if (!file)
@@ -224,7 +224,7 @@ NotesPackageImportEngine::Staged stagePackage(const QByteArray& bytes, const QSt
 
     // 1. Names, kinds and count, from the central directory alone.
     const zip_int64_t count = zip_get_num_entries(za, 0);
-    QList<Entry> files;
+    QList<ZipEntry> files;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(za, zip_uint64_t(i), 0);
         if (!raw)
@@ -232,13 +232,13 @@ NotesPackageImportEngine::Staged stagePackage(const QByteArray& bytes, const QSt
         const QString name = QString::fromUtf8(raw);
         if (name.endsWith(u'/'))
             continue; // directory entries carry nothing
-        files.append(Entry{zip_uint64_t(i), name});
+        files.append(ZipEntry{zip_uint64_t(i), name});
     }
     if (files.size() > in.limits.maxEntries)
         throw invalid(QStringLiteral("too many entries: %1").arg(files.size()));
     QHash<QString, int> byName;
     for (int i = 0; i < files.size(); ++i) {
-        const Entry& e = files[i];
+        const ZipEntry& e = files[i];
         if (!isAllowedEntryName(e.name))
             throw invalid(QStringLiteral("entry outside whitelist: ") + shown(e.name));
         if (isSymlinkEntry(za, e.index))
@@ -289,7 +289,7 @@ NotesPackageImportEngine::Staged stagePackage(const QByteArray& bytes, const QSt
         throw PackageImportException(PackageImportError::noEntries, QStringLiteral("no note entries"));
 
     // 3. Decoration names.
-    for (const Entry& e : std::as_const(files)) {
+    for (const ZipEntry& e : std::as_const(files)) {
         if (!e.name.startsWith(QLatin1String("decorations/")))
             continue;
         const QString last = e.name.section(u'/', -1);
@@ -357,7 +357,7 @@ NotesPackageImportEngine::Staged stagePackage(const QByteArray& bytes, const QSt
     for (int pos = 0; pos < files.size(); ++pos) {
         if (pos == indexPos)
             continue; // read and counted above
-        const Entry& e = files[pos];
+        const ZipEntry& e = files[pos];
         const bool decoration = e.name.startsWith(QLatin1String("decorations/"));
         const QList<int> readers = plansByEntry.value(e.name);
         QList<std::pair<int, QString>> owners; // plan, path below the note's prefix

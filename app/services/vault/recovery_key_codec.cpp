@@ -8,7 +8,7 @@
 namespace zn {
 namespace {
 
-constexpr char kAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+constexpr char kRecoveryAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 
 QByteArray checksumOf(const QByteArray& payload)
 {
@@ -36,7 +36,7 @@ QString base58Encode(const QByteArray& bytes)
     }
     QString out(zeros, QLatin1Char('1'));
     for (auto it = digits.rbegin(); it != digits.rend(); ++it)
-        out.append(QLatin1Char(kAlphabet[*it]));
+        out.append(QLatin1Char(kRecoveryAlphabet[*it]));
     return out;
 }
 
@@ -48,10 +48,10 @@ std::optional<QByteArray> base58Decode(const QString& text)
     std::vector<unsigned char> bytes; // least significant first
     for (qsizetype i = ones; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const char* hit = c < 128 ? std::strchr(kAlphabet, int(c)) : nullptr;
+        const char* hit = c < 128 ? std::strchr(kRecoveryAlphabet, int(c)) : nullptr;
         if (!hit || c == 0)
             return std::nullopt;
-        unsigned carry = unsigned(hit - kAlphabet);
+        unsigned carry = unsigned(hit - kRecoveryAlphabet);
         for (unsigned char& b : bytes) {
             carry += unsigned(b) * 58;
             b = static_cast<unsigned char>(carry & 0xFF);

@@ -24,7 +24,7 @@ using namespace repo_detail;
 // Below this size hashing and encrypting on the calling thread costs less than a hop.
 constexpr qint64 kWorkerBytesThreshold = 64 * 1024;
 
-QCoro::Task<QString> sha256HexOf(QByteArray bytes)
+QCoro::Task<QString> attachmentHash(QByteArray bytes)
 {
     if (bytes.size() > kWorkerBytesThreshold) {
         auto task = runOnWorker([bytes] { return VaultCrypto::sha256Hex(bytes); });
@@ -105,7 +105,7 @@ QCoro::Task<QString> VaultAttachments::saveAttachment(QByteArray bytes, QString 
     if (!record->hasWrap("mk"))
         throw missingMkWrapForSave();
 
-    auto hash = sha256HexOf(bytes);
+    auto hash = attachmentHash(bytes);
     const QString sha = co_await hash;
     const QString path = _ctx->attPath(id, name);
     AttachmentRegistry* registry = _registry;

@@ -11,9 +11,9 @@ namespace {
 
 using namespace repo_detail;
 
-constexpr qint64 kWorkerBytesThreshold = 64 * 1024;
+constexpr qint64 kBlobWorkerThreshold = 64 * 1024;
 
-bool isLowerHex64(const QString& text)
+bool isBlobHash(const QString& text)
 {
     if (text.size() != 64)
         return false;
@@ -23,9 +23,9 @@ bool isLowerHex64(const QString& text)
     return true;
 }
 
-QCoro::Task<QString> encryptBytes(SecretKey key, QByteArray bytes)
+QCoro::Task<QString> encryptBlobBytes(SecretKey key, QByteArray bytes)
 {
-    if (bytes.size() > kWorkerBytesThreshold) {
+    if (bytes.size() > kBlobWorkerThreshold) {
         auto task = runOnWorker([key, bytes] { return VaultCrypto::encryptBytesWithDek(key, bytes); });
         co_return co_await task;
     }
@@ -55,7 +55,7 @@ QCoro::Task<void> VaultBlobs::writeVaultBlob(QString key, QByteArray bytes)
         throw lockedForWrite();
     const QString file = _ctx->vaultBlobFile(key, QStringLiteral("Invalid vault blob key: "));
     const SecretKey with = _ctx->vaultDek.isNull() ? _ctx->mk : _ctx->vaultDek;
-    auto encrypt = encryptBytes(with, bytes);
+    auto encrypt = encryptBlobBytes(with, bytes);
     const QString envelope = co_await encrypt;
     auto write = _ctx->writeAtomic(file, envelope); // the writer makes missing folders
     co_await write;
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<QByteArray>> VaultBlobs::readVaultBlob(QString key)
         return out;
     };
     Outcome outcome;
-    if (QFileInfo(file).size() > kWorkerBytesThreshold) {
+    if (QFileInfo(file).size() > kBlobWorkerThreshold) {
         auto task = runOnWorker(work);
         outcome = co_await task;
     } else {
@@ -124,13 +124,13 @@ QCoro::Task<void> VaultBlobs::writeDecorationBlob(QString sha256Hex, QByteArray 
 {
     if (_ctx->mk.isNull())
         throw lockedForWrite();
-    if (!isLowerHex64(sha256Hex))
+    if (!isBlobHash(sha256Hex))
         throw VaultError(VaultError::Kind::argument, QStringLiteral("sha256Hex must be 64-char lowercase hex"),
                          QStringLiteral("invalid_hash"));
     // The hash becomes a fixed nonce under the master key: a hash that is not that of the
     // bytes would reuse a nonce for other content, so it is checked here, not trusted.
     QString actual;
-    if (bytes.size() > kWorkerBytesThreshold) {
+    if (bytes.size() > kBlobWorkerThreshold) {
         auto hash = runOnWorker([bytes] { return VaultCrypto::sha256Hex(bytes); });
         actual = co_await hash;
     } else {
@@ -144,7 +144,7 @@ QCoro::Task<void> VaultBlobs::writeDecorationBlob(QString sha256Hex, QByteArray 
     const QByteArray nonce = QByteArray::fromHex(sha256Hex.left(24).toLatin1());
     const SecretKey mk = _ctx->mk;
     QString envelope;
-    if (bytes.size() > kWorkerBytesThreshold) {
+    if (bytes.size() > kBlobWorkerThreshold) {
         auto encrypt = runOnWorker([mk, bytes, nonce] { return VaultCrypto::encryptBytesWithDekDeterministic(mk, bytes, nonce); });
         envelope = co_await encrypt;
     } else {

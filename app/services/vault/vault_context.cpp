@@ -32,7 +32,7 @@ bool hasControlOrNul(const QString& text)
     return false;
 }
 
-VaultError invalid(const QString& what, const QString& value, const char* code)
+VaultError invalidValue(const QString& what, const QString& value, const char* code)
 {
     return VaultError(VaultError::Kind::argument, what + printable(value), QString::fromLatin1(code));
 }
@@ -123,13 +123,13 @@ bool VaultContext::isUnsafeVaultBlobKey(const QString& key)
 void VaultContext::checkNoteId(const QString& id)
 {
     if (!isValidNoteId(id))
-        throw invalid(QStringLiteral("Invalid note id: "), id, "invalid_note_id");
+        throw invalidValue(QStringLiteral("Invalid note id: "), id, "invalid_note_id");
 }
 
 void VaultContext::checkAttachmentName(const QString& name)
 {
     if (!isSafeFileName(name))
-        throw invalid(QStringLiteral("Invalid attachment name: "), name, "invalid_name");
+        throw invalidValue(QStringLiteral("Invalid attachment name: "), name, "invalid_name");
 }
 
 QString VaultContext::noteFile(const QString& id, const char* suffix) const
@@ -173,7 +173,7 @@ QString VaultContext::attPath(const QString& id, const QString& name) const
 QString VaultContext::vaultBlobFile(const QString& key, const QString& what) const
 {
     if (isUnsafeVaultBlobKey(key))
-        throw invalid(what, key, "invalid_blob_key");
+        throw invalidValue(what, key, "invalid_blob_key");
     return root + QLatin1Char('/') + key + QStringLiteral(".enc.json");
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-[[noreturn]] void fail(VaultError::Kind kind, const char* message)
+[[noreturn]] void cryptoFail(VaultError::Kind kind, const char* message)
 {
     throw VaultError(kind, QString::fromLatin1(message));
 }
@@ -37,7 +37,7 @@ const EVP_CIPHER* gcmCipher()
 {
     static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
     if (!cipher)
-        fail(VaultError::Kind::argument, "AES-256-GCM is not available");
+        cryptoFail(VaultError::Kind::argument, "AES-256-GCM is not available");
     return cipher;
 }
 
@@ -49,10 +49,10 @@ struct CipherCtx {
 void checkKey(const SecretKey& key)
 {
     if (key.size() != VaultCrypto::kKeyLength)
-        fail(VaultError::Kind::argument, "AES-256-GCM key must be exactly 32 bytes");
+        cryptoFail(VaultError::Kind::argument, "AES-256-GCM key must be exactly 32 bytes");
 }
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Decoding table of the standard alphabet; 64 marks a character outside it.
 struct B64Table {
@@ -62,7 +62,7 @@ struct B64Table {
         for (int i = 0; i < 256; ++i)
             v[i] = 64;
         for (int i = 0; i < 64; ++i)
-            v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
+            v[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<unsigned char>(i);
     }
 };
 constexpr B64Table kB64;
@@ -87,8 +87,8 @@ struct B64PairTable {
     constexpr B64PairTable() : v()
     {
         for (int i = 0; i < 4096; ++i) {
-            v[i][0] = char16_t(kAlphabet[i >> 6]);
-            v[i][1] = char16_t(kAlphabet[i & 63]);
+            v[i][0] = char16_t(kBase64Alphabet[i >> 6]);
+            v[i][1] = char16_t(kBase64Alphabet[i & 63]);
         }
     }
 };
@@ -105,15 +105,15 @@ char16_t* encodeB64(const unsigned char* in, size_t n, char16_t* out)
     }
     if (n - i == 1) {
         const unsigned v = unsigned(in[i]) << 16;
-        out[0] = char16_t(kAlphabet[v >> 18]);
-        out[1] = char16_t(kAlphabet[(v >> 12) & 63]);
+        out[0] = char16_t(kBase64Alphabet[v >> 18]);
+        out[1] = char16_t(kBase64Alphabet[(v >> 12) & 63]);
         out[2] = out[3] = u'=';
         out += 4;
     } else if (n - i == 2) {
         const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8;
-        out[0] = char16_t(kAlphabet[v >> 18]);
-        out[1] = char16_t(kAlphabet[(v >> 12) & 63]);
-        out[2] = char16_t(kAlphabet[(v >> 6) & 63]);
+        out[0] = char16_t(kBase64Alphabet[v >> 18]);
+        out[1] = char16_t(kBase64Alphabet[(v >> 12) & 63]);
+        out[2] = char16_t(kBase64Alphabet[(v >> 6) & 63]);
         out[3] = u'=';
         out += 4;
     }
@@ -135,7 +135,7 @@ public:
     B64Reader(const Ch* s, qsizetype n) : _s(s), _n(n)
     {
         if (n % 4 != 0)
-            fail(VaultError::Kind::format, "Invalid base64 (length)");
+            cryptoFail(VaultError::Kind::format, "Invalid base64 (length)");
         if (n == 0)
             return;
         if (s[n - 1] == Ch('='))
@@ -144,7 +144,7 @@ public:
             ++_pad;
         const qsizetype dataLen = n - _pad;
         if ((_pad == 1 && (val(dataLen - 1) & 0x3)) || (_pad == 2 && (val(dataLen - 1) & 0xF)))
-            fail(VaultError::Kind::format, "Invalid base64 (padding)");
+            cryptoFail(VaultError::Kind::format, "Invalid base64 (padding)");
         _full = _pad ? n - 4 : n;
     }
 
@@ -183,7 +183,7 @@ public:
             _pos = _n;
         }
         if ((wide & ~0xFFu) || (bad & kB64Bad))
-            fail(VaultError::Kind::format, "Invalid base64 (character)");
+            cryptoFail(VaultError::Kind::format, "Invalid base64 (character)");
         return o - out;
     }
 
@@ -223,9 +223,9 @@ QString sealEnvelope(const SecretKey& key, QByteArrayView nonce, QByteArrayView 
 {
     checkKey(key);
     if (nonce.size() != VaultCrypto::kNonceLength)
-        fail(VaultError::Kind::argument, "Nonce must be exactly 12 bytes");
+        cryptoFail(VaultError::Kind::argument, "Nonce must be exactly 12 bytes");
     if (plaintext.size() > INT_MAX - 64)
-        fail(VaultError::Kind::argument, "Plaintext too large");
+        cryptoFail(VaultError::Kind::argument, "Plaintext too large");
     static constexpr QStringView kA = u"{\"nonce\":\"";
     static constexpr QStringView kB = u"\",\"mac\":\"";
     static constexpr QStringView kC = u"\",\"ct\":\"";
@@ -256,7 +256,7 @@ QString sealEnvelope(const SecretKey& key, QByteArrayView nonce, QByteArrayView 
     ok = ok && EVP_EncryptFinal_ex(c.ctx, piece, &fin) == 1 && fin == 0;
     ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, VaultCrypto::kTagLength, tag) == 1;
     if (!ok)
-        fail(VaultError::Kind::state, "AES-256-GCM encryption failed");
+        cryptoFail(VaultError::Kind::state, "AES-256-GCM encryption failed");
     encodeB64(tag, sizeof tag, macAt);
     putText(o, kEnd);
     return out;
@@ -327,14 +327,14 @@ EnvelopeParts parseEnvelope(const QString& envelope)
         try {
             inner = VaultCrypto::b64d(QByteArrayView(utf8).trimmed());
         } catch (const VaultError&) {
-            fail(VaultError::Kind::format, "Envelope is neither JSON nor base64 of JSON");
+            cryptoFail(VaultError::Kind::format, "Envelope is neither JSON nor base64 of JSON");
         }
         json = ojson::parse(inner.begin(), inner.end(), nullptr, false);
         if (json.is_discarded())
-            fail(VaultError::Kind::format, "Envelope is neither JSON nor base64 of JSON");
+            cryptoFail(VaultError::Kind::format, "Envelope is neither JSON nor base64 of JSON");
     }
     if (!json.is_object())
-        fail(VaultError::Kind::type, "Envelope is not a JSON object");
+        cryptoFail(VaultError::Kind::type, "Envelope is not a JSON object");
     parts.ct = memberBytes(json, "ct");
     parts.nonce = memberBytes(json, "nonce");
     parts.mac = memberBytes(json, "mac");
@@ -353,10 +353,10 @@ QByteArray openCompactEnvelope(const SecretKey& key, const CompactSpans& spans)
     if (nonce.size() != VaultCrypto::kNonceLength || tag.size() != VaultCrypto::kTagLength) {
         while (!ct.atEnd())
             ct.next(piece, kPiece);
-        fail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
+        cryptoFail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
     }
     if (ct.size() > INT_MAX - 64)
-        fail(VaultError::Kind::argument, "Ciphertext too large");
+        cryptoFail(VaultError::Kind::argument, "Ciphertext too large");
     QByteArray out(ct.size(), Qt::Uninitialized);
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     CipherCtx c;
@@ -376,12 +376,12 @@ QByteArray openCompactEnvelope(const SecretKey& key, const CompactSpans& spans)
     ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, VaultCrypto::kTagLength, const_cast<char*>(tag.data())) == 1;
     if (!ok) {
         VaultCrypto::wipe(out);
-        fail(VaultError::Kind::state, "AES-256-GCM decryption failed");
+        cryptoFail(VaultError::Kind::state, "AES-256-GCM decryption failed");
     }
     int fin = 0;
     if (EVP_DecryptFinal_ex(c.ctx, o + pos, &fin) != 1) {
         VaultCrypto::wipe(out);
-        fail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
+        cryptoFail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
     }
     return out;
 }
@@ -392,7 +392,7 @@ QString decodeUtf8Strict(const QByteArray& bytes)
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError())
-        fail(VaultError::Kind::format, "Decrypted text is not valid UTF-8");
+        cryptoFail(VaultError::Kind::format, "Decrypted text is not valid UTF-8");
     return text;
 }
 
@@ -443,7 +443,7 @@ ojson Wrapped::toJson() const
 Wrapped Wrapped::fromJson(const ojson& json)
 {
     if (!json.is_object())
-        fail(VaultError::Kind::type, "Key wrap is not a JSON object");
+        cryptoFail(VaultError::Kind::type, "Key wrap is not a JSON object");
     auto text = [&](const char* name) {
         auto it = json.find(name);
         if (it == json.end() || !it->is_string())
@@ -478,13 +478,13 @@ ojson MkKdfParams::toJson() const
 MkKdfParams MkKdfParams::fromJson(const ojson& json)
 {
     if (!json.is_object())
-        fail(VaultError::Kind::type, "Key derivation parameters are not a JSON object");
+        cryptoFail(VaultError::Kind::type, "Key derivation parameters are not a JSON object");
     auto salt = json.find("salt");
     if (salt == json.end() || !salt->is_string())
-        fail(VaultError::Kind::type, "Key derivation parameter \"salt\" is missing or not a string");
+        cryptoFail(VaultError::Kind::type, "Key derivation parameter \"salt\" is missing or not a string");
     auto iter = json.find("iter");
     if (iter == json.end() || !iter->is_number())
-        fail(VaultError::Kind::type, "Key derivation parameter \"iter\" is missing or not a number");
+        cryptoFail(VaultError::Kind::type, "Key derivation parameter \"iter\" is missing or not a number");
     MkKdfParams p;
     p.salt = QString::fromStdString(salt->get<std::string>());
     // A value no whole number holds becomes one the bounds check refuses.
@@ -522,10 +522,10 @@ QString VaultCrypto::b64e(QByteArrayView bytes)
 QByteArray VaultCrypto::randBytes(int count)
 {
     if (count < 0)
-        fail(VaultError::Kind::argument, "Negative random byte count");
+        cryptoFail(VaultError::Kind::argument, "Negative random byte count");
     QByteArray out(count, Qt::Uninitialized);
     if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
-        fail(VaultError::Kind::state, "Secure random source failed");
+        cryptoFail(VaultError::Kind::state, "Secure random source failed");
     return out;
 }
 
@@ -552,7 +552,7 @@ QByteArray VaultCrypto::hmacSha256(QByteArrayView key, QByteArrayView data)
     unsigned int len = 0;
     if (!HMAC(EVP_sha256(), key.data(), int(key.size()), u8(data), size_t(data.size()),
               reinterpret_cast<unsigned char*>(out.data()), &len))
-        fail(VaultError::Kind::state, "HMAC-SHA256 failed");
+        cryptoFail(VaultError::Kind::state, "HMAC-SHA256 failed");
     return out;
 }
 
@@ -562,7 +562,7 @@ QByteArray VaultCrypto::hkdfSha256(QByteArrayView ikm, QByteArrayView salt, QByt
     EVP_KDF_CTX* ctx = kdf ? EVP_KDF_CTX_new(kdf) : nullptr;
     EVP_KDF_free(kdf);
     if (!ctx)
-        fail(VaultError::Kind::state, "HKDF is not available");
+        cryptoFail(VaultError::Kind::state, "HKDF is not available");
     char digest[] = "SHA256";
     OSSL_PARAM params[5];
     OSSL_PARAM* p = params;
@@ -576,18 +576,18 @@ QByteArray VaultCrypto::hkdfSha256(QByteArrayView ikm, QByteArrayView salt, QByt
     const int ok = EVP_KDF_derive(ctx, reinterpret_cast<unsigned char*>(out.data()), size_t(length), params);
     EVP_KDF_CTX_free(ctx);
     if (ok != 1)
-        fail(VaultError::Kind::state, "HKDF-SHA256 failed");
+        cryptoFail(VaultError::Kind::state, "HKDF-SHA256 failed");
     return out;
 }
 
 QByteArray VaultCrypto::pbkdf2HmacSha256(QByteArrayView password, QByteArrayView salt, qint64 iterations, int length)
 {
     if (iterations < 1 || iterations > INT_MAX)
-        fail(VaultError::Kind::argument, "PBKDF2 iteration count out of range");
+        cryptoFail(VaultError::Kind::argument, "PBKDF2 iteration count out of range");
     QByteArray out(length, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), u8(salt), int(salt.size()), int(iterations),
                           EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data())) != 1)
-        fail(VaultError::Kind::state, "PBKDF2 failed");
+        cryptoFail(VaultError::Kind::state, "PBKDF2 failed");
     return out;
 }
 
@@ -597,9 +597,9 @@ VaultCrypto::Sealed VaultCrypto::aesGcmEncrypt(const SecretKey& key, QByteArrayV
 {
     checkKey(key);
     if (nonce.size() != kNonceLength)
-        fail(VaultError::Kind::argument, "Nonce must be exactly 12 bytes");
+        cryptoFail(VaultError::Kind::argument, "Nonce must be exactly 12 bytes");
     if (plaintext.size() > INT_MAX - 64)
-        fail(VaultError::Kind::argument, "Plaintext too large");
+        cryptoFail(VaultError::Kind::argument, "Plaintext too large");
     CipherCtx c;
     Sealed out;
     out.ct.resize(plaintext.size());
@@ -614,7 +614,7 @@ VaultCrypto::Sealed VaultCrypto::aesGcmEncrypt(const SecretKey& key, QByteArrayV
     ok = ok && EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.ct.data()) + len, &fin) == 1;
     ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, out.tag.data()) == 1;
     if (!ok)
-        fail(VaultError::Kind::state, "AES-256-GCM encryption failed");
+        cryptoFail(VaultError::Kind::state, "AES-256-GCM encryption failed");
     return out;
 }
 
@@ -623,9 +623,9 @@ QByteArray VaultCrypto::aesGcmDecrypt(const SecretKey& key, QByteArrayView nonce
     checkKey(key);
     // A nonce or tag of another length can only come from damage.
     if (nonce.size() != kNonceLength || tag.size() != kTagLength)
-        fail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
+        cryptoFail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
     if (ct.size() > INT_MAX - 64)
-        fail(VaultError::Kind::argument, "Ciphertext too large");
+        cryptoFail(VaultError::Kind::argument, "Ciphertext too large");
     CipherCtx c;
     QByteArray out(ct.size(), Qt::Uninitialized);
     int len = 0;
@@ -634,11 +634,11 @@ QByteArray VaultCrypto::aesGcmDecrypt(const SecretKey& key, QByteArrayView nonce
         ok = EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, u8(ct), int(ct.size())) == 1;
     ok = ok && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, const_cast<char*>(tag.data())) == 1;
     if (!ok)
-        fail(VaultError::Kind::state, "AES-256-GCM decryption failed");
+        cryptoFail(VaultError::Kind::state, "AES-256-GCM decryption failed");
     int fin = 0;
     if (EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &fin) != 1) {
         wipe(out);
-        fail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
+        cryptoFail(VaultError::Kind::authentication, "Authentication failed: wrong key or damaged data");
     }
     return out;
 }
@@ -700,7 +700,7 @@ QString VaultCrypto::encryptTextWithDekDeterministic(const SecretKey& key, const
 QString VaultCrypto::encryptBytesWithDekDeterministic(const SecretKey& key, QByteArrayView bytes, QByteArrayView fixedNonce)
 {
     if (fixedNonce.size() != kNonceLength)
-        fail(VaultError::Kind::argument, "fixedNonce must be exactly 12 bytes");
+        cryptoFail(VaultError::Kind::argument, "fixedNonce must be exactly 12 bytes");
     return sealEnvelope(key, fixedNonce, bytes);
 }
 
@@ -754,9 +754,9 @@ ojson VaultCrypto::decryptAndParse(const SecretKey& key, const QString& envelope
     ojson json = ojson::parse(plain.begin(), plain.end(), nullptr, false);
     wipe(plain);
     if (json.is_discarded())
-        fail(VaultError::Kind::format, "Decrypted content is not JSON");
+        cryptoFail(VaultError::Kind::format, "Decrypted content is not JSON");
     if (!json.is_object())
-        fail(VaultError::Kind::type, "Decrypted JSON is not an object");
+        cryptoFail(VaultError::Kind::type, "Decrypted JSON is not an object");
     return json;
 }
 

@@ -22,10 +22,7 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-VaultError stateError(const QString& en, const QString& zh, const QString& code = {})
-{
-    return VaultError(VaultError::Kind::state, S::tr(en, zh), code);
-}
+using repo_detail::stateError;
 
 // A task of a repository that was dropped (the vault closed) while it was suspended.
 void throwIfClosed(bool alive)
@@ -34,11 +31,7 @@ void throwIfClosed(bool alive)
         throw VaultError(VaultError::Kind::state, QStringLiteral("The vault was closed"), QStringLiteral("closed"));
 }
 
-VaultError missingRecord(const QString& id)
-{
-    return VaultError(VaultError::Kind::state, QStringLiteral("Index missing record for id=") + id,
-                      QStringLiteral("missing_record"));
-}
+using repo_detail::missingRecord;
 
 // The index JSON of an older, unencrypted vault: plain JSON text or base64 of it.
 QString plainIndexText(const QString& text)

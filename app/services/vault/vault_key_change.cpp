@@ -24,7 +24,7 @@ namespace {
 using ojson = nlohmann::ordered_json;
 using namespace repo_detail;
 
-std::optional<QByteArray> readBytes(const QString& path)
+std::optional<QByteArray> readFileBytes(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -32,7 +32,7 @@ std::optional<QByteArray> readBytes(const QString& path)
     return f.readAll();
 }
 
-std::optional<ojson> parseObject(const QString& text)
+std::optional<ojson> parseJsonObject(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     ojson json = ojson::parse(utf8.begin(), utf8.end(), nullptr, false);
@@ -89,7 +89,7 @@ bool keyOpensOldIndex(const SecretKey& key, const QString& text)
     } catch (...) {
         qCDebug(lcVault) << "the key file copy is not base64:" << repo_detail::currentErrorText();
     }
-    const std::optional<ojson> json = parseObject(inner);
+    const std::optional<ojson> json = parseJsonObject(inner);
     if (!json)
         return false;
     auto items = json->find("items");
@@ -123,7 +123,7 @@ bool keyOpensIndexFile(const SecretKey& key, const QString& indexFile)
         if (text.trimmed().isEmpty())
             return false;
         if (text.trimmed().startsWith(u'{')) {
-            const std::optional<ojson> json = parseObject(text.trimmed());
+            const std::optional<ojson> json = parseJsonObject(text.trimmed());
             if (!json)
                 return false;
             if (json->contains("ct") && json->contains("nonce") && json->contains("mac")) {
@@ -280,7 +280,7 @@ QCoro::Task<bool> VaultKeys::acceptRemoteRotation(QString keyFileText, std::opti
     // within the bounds, or the vault would not open again.
     if (!newKdf.iterationsInBounds())
         co_return false;
-    const std::optional<ojson> keyFile = parseObject(keyFileText);
+    const std::optional<ojson> keyFile = parseJsonObject(keyFileText);
     if (!keyFile)
         co_return false;
     try {
@@ -476,7 +476,7 @@ QCoro::Task<QString> VaultKeys::setupRecoveryKey()
     co_await seal;
     // Backups holding an earlier recovery block would keep the earlier key working.
     removeKeyFileBackups([](const QString& text) {
-        const std::optional<ojson> json = parseObject(text);
+        const std::optional<ojson> json = parseJsonObject(text);
         return !json || json->contains("recovery");
     });
     const QString text = RecoveryKey::encode(recovery);
@@ -557,7 +557,7 @@ QCoro::Task<bool> VaultKeys::verifyPasswordForVault(QString vaultDir, QString pa
         const QString indexFile = dir.filePath(QStringLiteral("index.json.enc"));
         if (!QFileInfo::exists(keyFile) || !QFileInfo::exists(indexFile))
             co_return false;
-        const std::optional<ojson> json = parseObject(readTextOrThrow(keyFile));
+        const std::optional<ojson> json = parseJsonObject(readTextOrThrow(keyFile));
         if (!json)
             co_return false;
         const MkKdfParams params = MkKdfParams::fromJson(*json);
@@ -623,7 +623,7 @@ void VaultKeys::removeKeyFileBackups(const std::function<bool(const QString& tex
     const auto entries = QDir(_ctx->keyguardDir).entryInfoList({QStringLiteral("mk.json.bak.*")},
                                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& fi : entries) {
-        const std::optional<QByteArray> bytes = readBytes(fi.absoluteFilePath());
+        const std::optional<QByteArray> bytes = readFileBytes(fi.absoluteFilePath());
         if (!bytes || shouldRemove(QString::fromUtf8(*bytes)))
             QFile::remove(fi.absoluteFilePath());
     }
@@ -733,7 +733,7 @@ QCoro::Task<void> VaultKeys::recoverInterruptedRotation()
         auto seal = sealKeyFileIfChanged();
         co_await seal;
         if (QFileInfo::exists(_ctx->mkParamsJson)) {
-            const std::optional<ojson> json = parseObject(readTextOrThrow(_ctx->mkParamsJson));
+            const std::optional<ojson> json = parseJsonObject(readTextOrThrow(_ctx->mkParamsJson));
             if (!json)
                 throw VaultError(VaultError::Kind::format, QStringLiteral("mk.json is not a JSON object"));
             _kdf = MkKdfParams::fromJson(*json);
@@ -762,7 +762,7 @@ QCoro::Task<void> VaultKeys::resealVaultDek(SecretKey oldMk, SecretKey newMk)
         if (!QFileInfo::exists(_ctx->vaultDekSealedFile))
             co_return;
         try {
-            const std::optional<ojson> json = parseObject(readTextOrThrow(_ctx->vaultDekSealedFile));
+            const std::optional<ojson> json = parseJsonObject(readTextOrThrow(_ctx->vaultDekSealedFile));
             if (!json)
                 throw VaultError(VaultError::Kind::format, QStringLiteral("vault.dek.sealed is not a JSON object"));
             dek = VaultCrypto::unwrapDek(oldMk, Wrapped::fromJson(*json));

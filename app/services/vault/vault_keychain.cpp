@@ -9,7 +9,7 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-QString hashOf(const QString& text)
+QString keychainHash(const QString& text)
 {
     return sha256HexOfText(text);
 }
@@ -44,7 +44,7 @@ CredentialStore& VaultKeychain::store() const
 
 QString VaultKeychain::keyFor(const QString& vaultPath)
 {
-    return QStringLiteral("vault_pwd_") + hashOf(canonVaultPathForKey(vaultPath));
+    return QStringLiteral("vault_pwd_") + keychainHash(canonVaultPathForKey(vaultPath));
 }
 
 QString VaultKeychain::mkFpKeyFor(const QString& vaultId)
@@ -58,7 +58,7 @@ QStringList VaultKeychain::legacyKeysFor(const QString& vaultPath)
     QStringList keys;
     for (const QString& form : {vaultPath, canonVaultPathForKey(vaultPath)}) {
         for (const QString& spelling : vaultPathSpellings(form)) {
-            const QString key = QStringLiteral("vault_pwd_") + hashOf(spelling);
+            const QString key = QStringLiteral("vault_pwd_") + keychainHash(spelling);
             if (key != current && !keys.contains(key))
                 keys.append(key);
         }

@@ -20,7 +20,7 @@ namespace {
 using ojson = nlohmann::ordered_json;
 using namespace repo_detail;
 
-std::optional<QString> readText(const QString& path)
+std::optional<QString> readTextFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -201,7 +201,7 @@ QCoro::Task<void> VaultKeys::verifyMkIntegrity()
 
     // Trust on first use.
     _lastMkHash = current;
-    if (const auto fp = readText(_ctx->mkFingerprintFile); fp && !fp->trimmed().isEmpty() && fp->trimmed() != current)
+    if (const auto fp = readTextFile(_ctx->mkFingerprintFile); fp && !fp->trimmed().isEmpty() && fp->trimmed() != current)
         qCWarning(lcVault).noquote() << (QStringLiteral("mk.json differs from file fingerprint (TOFU with warning) fp=%1 current=%2")
                 .arg(fp->trimmed(), current));
 }

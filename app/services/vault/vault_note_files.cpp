@@ -21,14 +21,14 @@ namespace {
 using ojson = nlohmann::ordered_json;
 using namespace repo_detail;
 
-QString newUuid()
+QString newNoteUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 ojson initialPrimaryJson(const QString& id, const QString& kind, const QString& title, qint64 now)
 {
-    const std::string bid = newUuid().toStdString();
+    const std::string bid = newNoteUuid().toStdString();
     ojson meta = ojson::object();
     meta["title"] = title.toStdString();
     meta["created_at"] = now;
@@ -221,7 +221,7 @@ QCoro::Task<VaultNoteFiles::RecordPtr> VaultNoteFiles::create(QString kind, QStr
         throw stateError(QStringLiteral("Vault not unlocked: create/write prohibited"),
                          QStringLiteral("仓库未解锁：禁止新建/写入操作"), QStringLiteral("locked"));
     const qint64 now = _ctx->now();
-    const QString id = newUuid();
+    const QString id = newNoteUuid();
     QByteArray raw = VaultCrypto::randBytes(VaultCrypto::kKeyLength);
     const SecretKey dek(raw);
     VaultCrypto::wipe(raw);

@@ -1,4 +1,5 @@
 #include "widgets/dialogs/master_password_dialog.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "theme/design_tokens.h"
@@ -40,7 +41,6 @@ constexpr int kInputHelpFailures = 3;
 constexpr int kTooManyFailures = 10;
 
 QString tr2(const char* en, const char* zh) { return S::tr(QString::fromUtf8(en), QString::fromUtf8(zh)); }
-QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
 
 bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -180,7 +180,7 @@ QLabel* wrapLabel(const QString& text, quint32 colour, QWidget* parent, double p
 {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(css(colour)));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent").arg(cssHexArgb(colour)));
     if (pointDelta != 0) {
         QFont f = l->font();
         f.setPointSizeF(std::max(6.0, f.pointSizeF() + pointDelta));
@@ -195,7 +195,7 @@ QFrame* box(const QString& objectName, const QString& icon, quint32 ink, quint32
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
     frame->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:10px}")
-                             .arg(objectName, css(fill), css(border)));
+                             .arg(objectName, cssHexArgb(fill), cssHexArgb(border)));
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -262,7 +262,7 @@ struct MasterPasswordDialog::Look {
     {
         return QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:9px 10px}"
                               "QLineEdit:focus{border:1.5px solid %4}")
-            .arg(css(fieldFill), css(text), css(fieldBorder), css(fieldFocus));
+            .arg(cssHexArgb(fieldFill), cssHexArgb(text), cssHexArgb(fieldBorder), cssHexArgb(fieldFocus));
     }
     QString submitSheet(bool keepColoursWhileDisabled) const
     {
@@ -270,7 +270,7 @@ struct MasterPasswordDialog::Look {
         const quint32 offText = keepColoursWhileDisabled ? onAccent : KXwithOpacity(onAccent, 0.7);
         return QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;padding:8px 18px;font-weight:600}"
                               "QPushButton:disabled{background:%3;color:%4}")
-            .arg(css(accent), css(onAccent), css(off), css(offText));
+            .arg(cssHexArgb(accent), cssHexArgb(onAccent), cssHexArgb(off), cssHexArgb(offText));
     }
     QString textButtonSheet() const
     {
@@ -278,7 +278,7 @@ struct MasterPasswordDialog::Look {
         return QStringLiteral("QPushButton{background:transparent;color:%1;border:none;padding:8px 12px}"
                               "QPushButton:hover{text-decoration:underline}"
                               "QPushButton:disabled{color:%2}")
-            .arg(css(ink), css(KXwithOpacity(muted, 0.6)));
+            .arg(cssHexArgb(ink), cssHexArgb(KXwithOpacity(muted, 0.6)));
     }
     quint32 amberInk() const { return KXreadableTint(KXStatusColor::warningBase(scheme), panel, 4.5, true); }
     quint32 amberFill() const { return KXwithOpacity(KXStatusColor::warningBase(scheme), 0.12); }
@@ -348,7 +348,7 @@ void MasterPasswordDialog::build()
     const bool confirmModes = needConfirm();
 
     setObjectName(QStringLiteral("masterPasswordDialog"));
-    setStyleSheet(QStringLiteral("QDialog#masterPasswordDialog{background:%1}").arg(css(L.panel)));
+    setStyleSheet(QStringLiteral("QDialog#masterPasswordDialog{background:%1}").arg(cssHexArgb(L.panel)));
     setMinimumWidth(380);
     setMaximumWidth(560);
 
@@ -414,7 +414,7 @@ void MasterPasswordDialog::build()
     iconBox->setFixedSize(36, 36);
     iconBox->setAlignment(Qt::AlignCenter);
     iconBox->setPixmap(glyph(icon, L.accent, 20).pixmap(20, 20));
-    iconBox->setStyleSheet(QStringLiteral("background:%1;border-radius:10px").arg(css(KXwithOpacity(L.accent, 0.14))));
+    iconBox->setStyleSheet(QStringLiteral("background:%1;border-radius:10px").arg(cssHexArgb(KXwithOpacity(L.accent, 0.14))));
     titleRow->addWidget(iconBox);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("title"));
@@ -423,7 +423,7 @@ void MasterPasswordDialog::build()
     tf.setPointSizeF(tf.pointSizeF() * 1.3);
     tf.setWeight(QFont::DemiBold);
     titleLabel->setFont(tf);
-    titleLabel->setStyleSheet(QStringLiteral("color:%1").arg(css(L.text)));
+    titleLabel->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(L.text)));
     titleRow->addWidget(titleLabel, 1);
     outer->addLayout(titleRow);
 
@@ -521,7 +521,7 @@ void MasterPasswordDialog::build()
     capsRow->setContentsMargins(10, 0, 10, 0);
     _caps = new QLabel(QStringLiteral("⚠ ") + tr2("Caps Lock is ON", "Caps Lock 已开启"), form);
     _caps->setObjectName(QStringLiteral("capsLock"));
-    _caps->setStyleSheet(QStringLiteral("color:%1").arg(css(L.warning)));
+    _caps->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(L.warning)));
     capsRow->addWidget(_caps);
     capsRow->addStretch();
     _strength = new QWidget(form);
@@ -1023,7 +1023,7 @@ void MasterPasswordDialog::refresh()
         bar->fill = colour;
         bar->update();
         _strengthText->setText(word);
-        _strengthText->setStyleSheet(QStringLiteral("color:%1").arg(css(colour)));
+        _strengthText->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(colour)));
     }
     if (_match) {
         const bool show = !_confirm->text().isEmpty();
@@ -1031,7 +1031,7 @@ void MasterPasswordDialog::refresh()
         if (show) {
             const bool same = _confirm->text() == _password->text();
             _match->setText(same ? QStringLiteral("✓ ") + tr2("Match", "匹配") : QStringLiteral("✗ ") + tr2("Mismatch", "不匹配"));
-            _match->setStyleSheet(QStringLiteral("color:%1").arg(css(same ? L.success : L.error)));
+            _match->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(same ? L.success : L.error)));
         }
     }
     if (_hintWarningBox)

@@ -12,7 +12,7 @@ int combination(const QKeyEvent& key)
     return key.key() | static_cast<int>(key.modifiers() & ~Qt::KeypadModifier);
 }
 
-void call(const std::function<void()>& f)
+void callHook(const std::function<void()>& f)
 {
     if (f)
         f();
@@ -39,11 +39,11 @@ HomeKeyRouter::Outcome HomeKeyRouter::act(const QKeyEvent& key)
 
     // The global handler.
     if (primary && shift && k == Qt::Key_B) {
-        call(_hooks.toggleSidebar);
+        callHook(_hooks.toggleSidebar);
         return Outcome::consume;
     }
     if (primary && !shift && (k == Qt::Key_C || k == Qt::Key_X)) {
-        call(_hooks.armClipboardClear);
+        callHook(_hooks.armClipboardClear);
         return Outcome::pass;
     }
 
@@ -51,20 +51,20 @@ HomeKeyRouter::Outcome HomeKeyRouter::act(const QKeyEvent& key)
     const bool control = mods & Qt::ControlModifier;
     if (_hooks.multiTabWithTabs && _hooks.multiTabWithTabs() && control) {
         if ((k == Qt::Key_Tab && !shift) ) {
-            call(_hooks.nextTab);
+            callHook(_hooks.nextTab);
             return Outcome::consume;
         }
         if (k == Qt::Key_Backtab || (k == Qt::Key_Tab && shift)) {
-            call(_hooks.previousTab);
+            callHook(_hooks.previousTab);
             return Outcome::consume;
         }
         if (k == Qt::Key_W && !shift) {
-            call(_hooks.closeTab);
+            callHook(_hooks.closeTab);
             return Outcome::consume;
         }
     }
     if (k == Qt::Key_F11 || (control && shift && k == Qt::Key_F)) {
-        call(_hooks.toggleFocusMode);
+        callHook(_hooks.toggleFocusMode);
         return Outcome::consume;
     }
     return Outcome::pass;
@@ -93,7 +93,7 @@ bool HomeKeyRouter::eventFilter(QObject* watched, QEvent* event)
 bool HomeKeyRouter::filterKey(QKeyEvent& key)
 {
     const QEvent::Type type = key.type();
-    call(_hooks.feedActivity);
+    callHook(_hooks.feedActivity);
     if (type == QEvent::KeyRelease) {
         _seenEvent = nullptr;
         _handledCombination = 0;

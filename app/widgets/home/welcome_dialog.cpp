@@ -22,7 +22,7 @@ struct Pair {
 
 QString text(const Pair& p) { return S::tr(QString::fromUtf8(p.en), QString::fromUtf8(p.zh)); }
 
-QLabel* iconLabel(const QString& name, int size, QWidget* parent)
+QLabel* welcomeIcon(const QString& name, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setPixmap(QIcon::fromTheme(name).pixmap(size, size));
@@ -39,7 +39,7 @@ QWidget* page(const QString& icon, const Pair& title, const Pair& subtitle, QWid
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     auto* head = new QHBoxLayout;
-    head->addWidget(iconLabel(icon, 22, content));
+    head->addWidget(welcomeIcon(icon, 22, content));
     auto* titleLabel = new QLabel(text(title), content);
     QFont f = titleLabel->font();
     f.setBold(true);
@@ -79,7 +79,7 @@ QWidget* shortcutsBody()
     auto* grid = new QGridLayout(body);
     int r = 0;
     for (const Row& row : rows) {
-        grid->addWidget(iconLabel(QString::fromLatin1(row.icon), 18, body), r, 0);
+        grid->addWidget(welcomeIcon(QString::fromLatin1(row.icon), 18, body), r, 0);
         grid->addWidget(new QLabel(text(row.label), body), r, 1);
         auto* cap = new QLabel(QString::fromLatin1(row.keys), body);
         cap->setObjectName(QStringLiteral("KeyCap"));
@@ -179,7 +179,7 @@ WelcomeDialog::WelcomeDialog(QWidget* parent)
     header->setAutoFillBackground(true);
     header->setBackgroundRole(QPalette::AlternateBase);
     auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->addWidget(iconLabel(QStringLiteral("face-smile"), 32, header));
+    headerLayout->addWidget(welcomeIcon(QStringLiteral("face-smile"), 32, header));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(text({"Welcome to Zindle Notes", "欢迎使用 Zindle Notes"}), header);
     QFont f = title->font();

@@ -12,7 +12,7 @@ namespace {
 using I = ExecutionInstruction;
 
 bool isDown(const QKeyEvent& e) { return e.type() == QEvent::KeyPress; }
-bool isEnter(const QKeyEvent& e) { return e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter; }
+bool isEnterKey(const QKeyEvent& e) { return e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter; }
 Qt::KeyboardModifiers mods(const QKeyEvent& e) { return e.modifiers() & ~Qt::KeypadModifier; }
 bool plain(const QKeyEvent& e) { return mods(e) == Qt::NoModifier; }
 I haltIf(bool consumed) { return consumed ? I::haltExecution : I::continueExecution; }
@@ -73,22 +73,22 @@ std::vector<KeyboardAction> editorKeyboardChain(EditingOps& ops, EditorKeyHandle
     });
     // Enter: snapshot (and a new task after a non-empty one).
     chain.push_back([o](EditContext&, const QKeyEvent& e) {
-        if (!isDown(e) || !isEnter(e))
+        if (!isDown(e) || !isEnterKey(e))
             return I::continueExecution;
         return haltIf(o->snapshotOnEnter(e.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)));
     });
     chain.push_back([o](EditContext&, const QKeyEvent& e) {
-        if (!isDown(e) || !isEnter(e) || !plain(e))
+        if (!isDown(e) || !isEnterKey(e) || !plain(e))
             return I::continueExecution;
         return haltIf(o->splitHeadingOrQuoteOnEnter());
     });
     chain.push_back([o](EditContext&, const QKeyEvent& e) {
-        if (!isDown(e) || !isEnter(e) || !plain(e))
+        if (!isDown(e) || !isEnterKey(e) || !plain(e))
             return I::continueExecution;
         return haltIf(o->isCaretInCodeOrDiagram());
     });
     chain.push_back([o](EditContext&, const QKeyEvent& e) {
-        if (!isDown(e) || !isEnter(e) || !plain(e) || o->imeIsComposingAt())
+        if (!isDown(e) || !isEnterKey(e) || !plain(e) || o->imeIsComposingAt())
             return I::continueExecution;
         return haltIf(o->leaveImageCaption());
     });
@@ -117,7 +117,7 @@ std::vector<KeyboardAction> editorKeyboardChain(EditingOps& ops, EditorKeyHandle
     });
     // Control or Meta + Enter ticks a task.
     chain.push_back([o](EditContext&, const QKeyEvent& e) {
-        if (!isDown(e) || !isEnter(e) || !(e.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        if (!isDown(e) || !isEnterKey(e) || !(e.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
             return I::continueExecution;
         return haltIf(o->toggleTaskCompletionAtCaret());
     });

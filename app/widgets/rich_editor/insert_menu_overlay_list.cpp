@@ -16,7 +16,7 @@ namespace zn {
 
 namespace {
 
-QString css(QColor c, qreal opacity)
+QString cssWithOpacity(QColor c, qreal opacity)
 {
     c.setAlphaF(float(opacity));
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
@@ -65,7 +65,7 @@ void InsertMenuOverlayList::rebuild()
 {
     QColor panel = _config.paperColor;
     setStyleSheet(QStringLiteral("#insertMenuOverlay { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(panel.name(), css(_config.inkColor, 0.12)));
+                      .arg(panel.name(), cssWithOpacity(_config.inkColor, 0.12)));
     setFixedWidth(_config.width);
     _highlighted = nullptr;
     auto* content = new QWidget;
@@ -77,7 +77,7 @@ void InsertMenuOverlayList::rebuild()
     if (items.empty()) {
         auto* none = new QLabel(S::tr(QStringLiteral("No matching block"), QStringLiteral("没有匹配的块")), content);
         none->setContentsMargins(14, 12, 14, 12);
-        none->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(css(_config.inkColor, 0.6)));
+        none->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(cssWithOpacity(_config.inkColor, 0.6)));
         col->addWidget(none);
     }
     for (size_t i = 0; i < items.size(); ++i) {
@@ -87,7 +87,7 @@ void InsertMenuOverlayList::rebuild()
         row->setProperty("itemId", item.id);
         row->setCursor(Qt::PointingHandCursor);
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(selected ? QStringLiteral("background: %1; border-radius: 8px;").arg(css(_config.inkColor, 0.10))
+        row->setStyleSheet(selected ? QStringLiteral("background: %1; border-radius: 8px;").arg(cssWithOpacity(_config.inkColor, 0.10))
                                     : QStringLiteral("background: transparent;"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 9, 12, 9);
@@ -97,7 +97,7 @@ void InsertMenuOverlayList::rebuild()
         icon->setPixmap(QIcon::fromTheme(item.icon).pixmap(18, 18));
         auto* label = new QLabel(item.label(), row);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: %2; background: transparent;")
-                                 .arg(css(_config.inkColor, 1.0))
+                                 .arg(cssWithOpacity(_config.inkColor, 1.0))
                                  .arg(selected ? 600 : 400));
         line->addWidget(icon);
         line->addWidget(label, 1);

@@ -1,4 +1,5 @@
 #include "widgets/rich_editor/note_theme_data.h"
+#include "utils/css_color.h"
 
 namespace zn {
 
@@ -10,10 +11,6 @@ QColor at(QColor c, qreal opacity)
     return c;
 }
 
-QString css(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
-}
 
 } // namespace
 
@@ -53,7 +50,7 @@ NoteThemeData NoteThemeData::generate(const QPalette& appPalette, const QFont& a
             "QListView::item:selected, QListWidget::item:selected { background: %4; color: %1; }"
             "QToolTip { background: %5; color: %1; border: 1px solid %6; border-radius: 6px; padding: 6px 10px;"
             " font-size: 12px; font-weight: 500; font-family: \"%7\"; }")
-            .arg(css(ink), css(at(ink, 0.20)), css(at(ink, 0.30)), css(at(ink, 0.10)), css(paper), css(at(ink, 0.15)),
+            .arg(cssRgba(ink), cssRgba(at(ink, 0.20)), cssRgba(at(ink, 0.30)), cssRgba(at(ink, 0.10)), cssRgba(paper), cssRgba(at(ink, 0.15)),
                  family);
     return t;
 }

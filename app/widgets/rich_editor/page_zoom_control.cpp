@@ -1,4 +1,5 @@
 #include "widgets/rich_editor/page_zoom_control.h"
+#include "utils/css_color.h"
 
 #include "core/editor_shell/editor_typography.h"
 #include "l10n/s.h"
@@ -19,11 +20,6 @@ namespace zn {
 
 namespace {
 
-QString css(quint32 argb)
-{
-    const QColor c = QColor::fromRgba(argb);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
-}
 
 } // namespace
 
@@ -150,15 +146,15 @@ void PageZoomControl::showPopover()
     panel->setObjectName(QStringLiteral("pageZoomPopover"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setStyleSheet(QStringLiteral("#pageZoomPopover { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                             .arg(css(KXalphaBlend(KXwithOpacity(strong, 0.03), paper)), css(KXwithOpacity(strong, 0.12))));
+                             .arg(cssRgba(KXalphaBlend(KXwithOpacity(strong, 0.03), paper)), cssRgba(KXwithOpacity(strong, 0.12))));
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(14, 12, 14, 10);
     col->setSpacing(6);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(S::tr(QStringLiteral("Zoom"), QStringLiteral("缩放")), panel);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600;").arg(css(subtle)));
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 600;").arg(cssRgba(subtle)));
     _popoverPercent = new QLabel(text(), panel);
-    _popoverPercent->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 500;").arg(css(strong)));
+    _popoverPercent->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 500;").arg(cssRgba(strong)));
     header->addWidget(title);
     header->addStretch();
     header->addWidget(_popoverPercent);
@@ -175,13 +171,13 @@ void PageZoomControl::showPopover()
     auto* low = new QLabel(zoomPercentText(kMinZoom), panel);
     auto* high = new QLabel(zoomPercentText(kMaxZoom), panel);
     for (QLabel* l : {low, high})
-        l->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(css(muted)));
+        l->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(cssRgba(muted)));
     auto* reset = new QPushButton(S::tr(QStringLiteral("Reset"), QStringLiteral("重置")), panel);
     reset->setFlat(true);
     reset->setCursor(Qt::PointingHandCursor);
     reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 11px; font-weight: 500; border: none; "
                                         "padding: 2px 6px; } QPushButton:hover { color: %2; text-decoration: underline; }")
-                             .arg(css(KXwithOpacity(strong, 0.7)), css(KXwithOpacity(strong, 0.95))));
+                             .arg(cssRgba(KXwithOpacity(strong, 0.7)), cssRgba(KXwithOpacity(strong, 0.95))));
     connect(reset, &QPushButton::clicked, this, [this] {
         if (onZoomChanged)
             onZoomChanged(1.0);

@@ -34,7 +34,7 @@ QColor hexOr(const QString& hex, const QColor& fallback)
     return c.isValid() ? c : fallback;
 }
 
-bool hasId(const AttributionSet& set, QLatin1String id)
+bool hasStyleId(const AttributionSet& set, QLatin1String id)
 {
     for (const auto& a : set)
         if (a->id() == id)
@@ -403,15 +403,15 @@ Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
     auto inlineStyler = [=](const AttributionSet& set, const TextStyle& passed) {
         TextStyle s = defaultInlineStyle(set, base.merged(passed));
         // The framework's default link colour gives way to the adaptive one below.
-        if (hasId(set, QLatin1String("_kx_italic_trailing")))
+        if (hasStyleId(set, QLatin1String("_kx_italic_trailing")))
             s.letterSpacing = 4.0;
-        if (hasId(set, QLatin1String("quote_content"))) {
+        if (hasStyleId(set, QLatin1String("quote_content"))) {
             s.background = withOpacity(T, 0.06);
             s.color = withOpacity(s.color.value_or(T), 0.8);
             s.fontSize = 0.95 * S;
         }
         for (const char* id : {"header_prefix", "h1_prefix", "h2_prefix", "h3_prefix", "h4_prefix", "h5_prefix", "h6_prefix"})
-            if (hasId(set, QLatin1String(id))) {
+            if (hasStyleId(set, QLatin1String(id))) {
                 hide(s);
                 s.color.reset();
             }
@@ -428,24 +428,24 @@ Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
             s.letterSpacing = level <= 5 ? kSpacing[level - 1] * size : 0.1 * S;
             break;
         }
-        if (hasId(set, QLatin1String("inline_code"))) {
+        if (hasStyleId(set, QLatin1String("inline_code"))) {
             s.fontFamily = QStringLiteral("monospace");
             s.background = withOpacity(s.color.value_or(T), 0.08);
             s.letterSpacing = 0.2;
         }
-        if (hasId(set, QLatin1String("math_inline"))) {
+        if (hasStyleId(set, QLatin1String("math_inline"))) {
             s.color = Qt::transparent;
             return s;
         }
         for (const char* id : {"inline_code_marker", "code_fence_marker", "quote_prefix"})
-            if (hasId(set, QLatin1String(id)))
+            if (hasStyleId(set, QLatin1String(id)))
                 hide(s);
         if (firstOf<LinkAttribution>(set)) {
             s.color = link;
             s.underline = true;
             s.decorationColor = withOpacity(link, 0.5);
         }
-        if (hasId(set, QLatin1String("superscript")) || hasId(set, QLatin1String("subscript")))
+        if (hasStyleId(set, QLatin1String("superscript")) || hasStyleId(set, QLatin1String("subscript")))
             s.fontSize = 0.65 * s.fontSize.value_or(S);
         for (const auto& a : set)
             if (const auto* w = dynamic_cast<const WikiLinkAttribution*>(a.get())) {
@@ -468,7 +468,7 @@ Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
         if (const auto* f = firstOf<KxFontSizeAttribution>(set))
             if (std::isfinite(f->scale()) && f->scale() > 0)
                 s.fontSize = passed.fontSize.value_or(S) * f->scale();
-        if (firstOf<WikiSyntaxAttribution>(set) || hasId(set, QLatin1String("inline_code_marker")))
+        if (firstOf<WikiSyntaxAttribution>(set) || hasStyleId(set, QLatin1String("inline_code_marker")))
             hide(s);
         return s;
     };

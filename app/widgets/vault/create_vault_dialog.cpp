@@ -1,4 +1,5 @@
 #include "widgets/vault/create_vault_dialog.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "services/vaults/vault_folder_rules.h"
@@ -23,7 +24,6 @@
 namespace zn {
 
 namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 QString nameCharsMessage()
 {
     return S::tr(QStringLiteral("Vault name can't contain \\ / : * ? \" < > | or line breaks"),
@@ -76,7 +76,7 @@ CreateVaultDialog::CreateVaultDialog(QString defaultRoot, SettingsService* setti
     col->addLayout(pathRow);
     _pathLine = new QLabel(this);
     _pathLine->setWordWrap(true);
-    _pathLine->setStyleSheet(QStringLiteral("color:%1").arg(css(look.error)));
+    _pathLine->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.error)));
     col->addWidget(_pathLine);
     _status = new QLabel(this);
     col->addWidget(_status);
@@ -84,7 +84,7 @@ CreateVaultDialog::CreateVaultDialog(QString defaultRoot, SettingsService* setti
     auto* security = new QFrame(this);
     security->setObjectName(QStringLiteral("securityBox"));
     security->setStyleSheet(QStringLiteral("#securityBox{background:%1;border-radius:10px}")
-                                .arg(css(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | 0x1F000000))));
+                                .arg(cssHexArgb(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | 0x1F000000))));
     auto* sec = new QHBoxLayout(security);
     sec->addWidget(new QLabel(QStringLiteral("✱"), security));
     auto* secTexts = new QVBoxLayout;
@@ -223,13 +223,13 @@ void CreateVaultDialog::refresh()
     const VaultLook look = VaultLook::of(this);
     if (_nameNotice) {
         _nameLine->setText(nameCharsMessage());
-        _nameLine->setStyleSheet(QStringLiteral("color:%1").arg(css(look.error)));
+        _nameLine->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.error)));
     } else if (const auto e = _nameTouched ? validateVaultName(_name->text()) : std::nullopt) {
         _nameLine->setText(*e);
-        _nameLine->setStyleSheet(QStringLiteral("color:%1").arg(css(look.error)));
+        _nameLine->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.error)));
     } else {
         _nameLine->setText(S::tr(QStringLiteral("Give your vault a memorable name"), QStringLiteral("给你的笔记库取个容易记住的名字")));
-        _nameLine->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+        _nameLine->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
     }
 
     const QString folder = _path->text().trimmed();
@@ -239,11 +239,11 @@ void CreateVaultDialog::refresh()
         _pathIcon->setToolTip(QString());
     } else if (!error) {
         _pathIcon->setText(QStringLiteral("✓"));
-        _pathIcon->setStyleSheet(QStringLiteral("color:%1").arg(css(look.success)));
+        _pathIcon->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.success)));
         _pathIcon->setToolTip(QString());
     } else {
         _pathIcon->setText(QStringLiteral("⚠"));
-        _pathIcon->setStyleSheet(QStringLiteral("color:%1").arg(css(look.error)));
+        _pathIcon->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.error)));
         _pathIcon->setToolTip(*error);
     }
     QString pathMessage;
@@ -254,10 +254,10 @@ void CreateVaultDialog::refresh()
     _pathLine->setVisible(!pathMessage.isEmpty());
     if (!error) {
         _status->setText(QStringLiteral("✓ ") + S::tr(QStringLiteral("Directory will be created automatically"), QStringLiteral("目录将自动创建")));
-        _status->setStyleSheet(QStringLiteral("color:%1").arg(css(look.accent)));
+        _status->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.accent)));
     } else {
         _status->setText(QStringLiteral("ⓘ"));
-        _status->setStyleSheet(QStringLiteral("color:%1").arg(css(look.error)));
+        _status->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.error)));
     }
 }
 

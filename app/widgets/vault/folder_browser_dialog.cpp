@@ -1,4 +1,5 @@
 #include "widgets/vault/folder_browser_dialog.h"
+#include "utils/css_color.h"
 
 #include "core/platform_utils.h"
 #include "l10n/s.h"
@@ -39,7 +40,6 @@ QStringList quickLocations()
     return out;
 }
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 void clearLayout(QLayout* layout)
 {
@@ -124,7 +124,7 @@ FolderBrowserDialog::FolderBrowserDialog(Config config, QWidget* parent)
     col->addWidget(_list, 1);
     _empty = new QLabel(S::tr(QStringLiteral("This directory is empty"), QStringLiteral("此目录为空")), this);
     _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+    _empty->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
     col->addWidget(_empty, 1);
 
     _status = new QLabel(this);
@@ -318,8 +318,8 @@ void FolderBrowserDialog::rebuild()
         auto* crumb = new QPushButton(i == 0 ? path : QFileInfo(path).fileName());
         crumb->setFlat(true);
         const bool last = i == chain.size() - 1;
-        crumb->setStyleSheet(last ? QStringLiteral("color:%1;font-weight:600").arg(css(look.accent))
-                                  : QStringLiteral("color:%1").arg(css(look.muted)));
+        crumb->setStyleSheet(last ? QStringLiteral("color:%1;font-weight:600").arg(cssHexArgb(look.accent))
+                                  : QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
         connect(crumb, &QPushButton::clicked, this, [this, path] { navigateTo(path); });
         _crumbs->addWidget(crumb);
     }
@@ -348,7 +348,7 @@ void FolderBrowserDialog::rebuild()
         auto* icon = new QLabel(row);
         if (vault) {
             icon->setText(QStringLiteral("❦"));
-            icon->setStyleSheet(QStringLiteral("color:%1;font-size:16px").arg(css(look.accent)));
+            icon->setStyleSheet(QStringLiteral("color:%1;font-size:16px").arg(cssHexArgb(look.accent)));
         } else {
             icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(18, 18));
         }
@@ -358,13 +358,13 @@ void FolderBrowserDialog::rebuild()
         texts->addWidget(new QLabel(QFileInfo(path).fileName(), row));
         if (vault) {
             auto* sub = new QLabel(S::tr(QStringLiteral("Vault"), QStringLiteral("笔记库")), row);
-            sub->setStyleSheet(QStringLiteral("color:%1;font-size:11px").arg(css(look.accent)));
+            sub->setStyleSheet(QStringLiteral("color:%1;font-size:11px").arg(cssHexArgb(look.accent)));
             texts->addWidget(sub);
         }
         h->addLayout(texts, 1);
         if (current) {
             auto* tag = new QLabel(S::tr(QStringLiteral("Current Vault"), QStringLiteral("当前库")), row);
-            tag->setStyleSheet(QStringLiteral("color:%1;font-size:11px").arg(css(look.muted)));
+            tag->setStyleSheet(QStringLiteral("color:%1;font-size:11px").arg(cssHexArgb(look.muted)));
             h->addWidget(tag);
             item->setFlags(Qt::NoItemFlags);
             row->setEnabled(false);
@@ -389,10 +389,10 @@ void FolderBrowserDialog::rebuild()
     if (!message) {
         _status->setText(QStringLiteral("✓ ") + (openMode ? S::tr(QStringLiteral("Directory exists, will open as vault"), QStringLiteral("目录已存在，将作为笔记库打开"))
                                                           : S::tr(QStringLiteral("Can create a new vault here"), QStringLiteral("可以在此创建新库"))));
-        _status->setStyleSheet(QStringLiteral("color:%1").arg(css(look.success)));
+        _status->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.success)));
     } else {
         _status->setText(QStringLiteral("ⓘ ") + *message);
-        _status->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+        _status->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
     }
     _confirm->setEnabled(confirmAllowed());
 }

@@ -1,4 +1,5 @@
 #include "widgets/vault/open_vault_dialog.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "services/vault/vault_paths.h"
@@ -22,9 +23,6 @@
 
 namespace zn {
 
-namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-} // namespace
 
 OpenVaultDialog::OpenVaultDialog(Config config, QWidget* parent)
     : QDialog(parent), _config(std::move(config))
@@ -204,7 +202,7 @@ void OpenVaultDialog::refresh()
                                            QStringLiteral("输入路径或点击\"浏览\"选择，也可从下方选择最近使用的库"));
     }
     _status->setText(line);
-    _status->setStyleSheet(QStringLiteral("color:%1").arg(css(colour)));
+    _status->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(colour)));
     _open->setEnabled(!current);
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/vault/vault_gate_screens.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "widgets/vault/vault_look.h"
@@ -15,7 +16,6 @@ namespace zn {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QWidget* centred(QWidget* child, int maxWidth, QWidget* parent)
 {
@@ -65,7 +65,7 @@ BrandHeader::BrandHeader(int iconSize, QWidget* parent) : QWidget(parent)
     emblem->setAlignment(Qt::AlignCenter);
     emblem->setFixedSize(iconSize, iconSize);
     emblem->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;font-size:%3px")
-                              .arg(css(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | 0x26000000)))
+                              .arg(cssHexArgb(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | 0x26000000)))
                               .arg(iconSize / 4)
                               .arg(iconSize / 2));
     col->addWidget(emblem, 0, Qt::AlignHCenter);
@@ -78,7 +78,7 @@ BrandHeader::BrandHeader(int iconSize, QWidget* parent) : QWidget(parent)
     col->addWidget(title);
     auto* tagline = new QLabel(S::tr(QStringLiteral("Simple · Secure · Smart"), QStringLiteral("简单 · 安心 · Auren")), this);
     tagline->setAlignment(Qt::AlignCenter);
-    tagline->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+    tagline->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
     col->addWidget(tagline);
 }
 
@@ -106,7 +106,7 @@ VaultSwitchingSplash::VaultSwitchingSplash(VaultEnteredKind kind, std::optional<
     _text->setAlignment(Qt::AlignCenter);
     QColor t = look.text;
     t.setAlphaF(0.45);
-    _text->setStyleSheet(QStringLiteral("color:%1").arg(css(t)));
+    _text->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(t)));
     col->addWidget(_text);
     if (label) {
         col->addSpacing(6);
@@ -115,7 +115,7 @@ VaultSwitchingSplash::VaultSwitchingSplash(VaultEnteredKind kind, std::optional<
         l->setAlignment(Qt::AlignCenter);
         QColor m = look.text;
         m.setAlphaF(0.32);
-        l->setStyleSheet(QStringLiteral("color:%1;font-size:11px").arg(css(m)));
+        l->setStyleSheet(QStringLiteral("color:%1;font-size:11px").arg(cssHexArgb(m)));
         col->addWidget(l);
     }
     col->addStretch();

@@ -1,4 +1,5 @@
 #include "widgets/vault/vault_look.h"
+#include "utils/css_color.h"
 
 #include "theme/theme_config.h"
 #include "utils/color_utils.h"
@@ -15,9 +16,6 @@
 
 namespace zn {
 
-namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-} // namespace
 
 VaultLook VaultLook::forDark(bool dark)
 {
@@ -48,7 +46,7 @@ QString VaultLook::primaryButtonSheet() const
     return QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;padding:8px 16px;font-weight:600}"
                           "QPushButton:hover{background:%3}"
                           "QPushButton:disabled{background:%4;color:%5}")
-        .arg(css(accent), css(onAccent), css(accent.lighter(110)), css(border), css(muted));
+        .arg(cssHexArgb(accent), cssHexArgb(onAccent), cssHexArgb(accent.lighter(110)), cssHexArgb(border), cssHexArgb(muted));
 }
 
 QString VaultLook::secondaryButtonSheet() const
@@ -56,7 +54,7 @@ QString VaultLook::secondaryButtonSheet() const
     return QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:10px;padding:8px 16px}"
                           "QPushButton:hover{background:%3}"
                           "QPushButton:disabled{color:%4}")
-        .arg(css(text), css(border), css(QColor::fromRgba(KXwithOpacity(accent.rgba(), 0.10))), css(muted));
+        .arg(cssHexArgb(text), cssHexArgb(border), cssHexArgb(QColor::fromRgba(KXwithOpacity(accent.rgba(), 0.10))), cssHexArgb(muted));
 }
 
 QString VaultLook::linkButtonSheet() const
@@ -65,14 +63,14 @@ QString VaultLook::linkButtonSheet() const
     return QStringLiteral("QPushButton{background:transparent;color:%1;border:none;padding:4px 8px}"
                           "QPushButton:hover{text-decoration:underline}"
                           "QPushButton:disabled{color:%2}")
-        .arg(css(ink), css(muted));
+        .arg(cssHexArgb(ink), cssHexArgb(muted));
 }
 
 QString VaultLook::fieldSheet() const
 {
     return QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:8px 10px}"
                           "QLineEdit:focus{border:1.5px solid %4}")
-        .arg(css(card), css(text), css(border), css(QColor::fromRgba(KXwithOpacity(accent.rgba(), 0.5))));
+        .arg(cssHexArgb(card), cssHexArgb(text), cssHexArgb(border), cssHexArgb(QColor::fromRgba(KXwithOpacity(accent.rgba(), 0.5))));
 }
 
 QIcon glyphIcon(const QString& glyph, const QColor& colour, int size)
@@ -179,7 +177,7 @@ QHBoxLayout* iconTitleRow(VaultIcon icon, const QString& title, const QColor& co
 QString VaultLook::cardSheet(const QString& objectName) const
 {
     return QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:14px}")
-        .arg(objectName, css(card), css(border));
+        .arg(objectName, cssHexArgb(card), cssHexArgb(border));
 }
 
 } // namespace zn

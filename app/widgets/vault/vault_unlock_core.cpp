@@ -1,4 +1,5 @@
 #include "widgets/vault/vault_unlock_core.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "widgets/vault/vault_look.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int kHintAfterFailures = 3;
 
 // Offsets of the field during a shake: 0 → −10 → 10 → −6 → 4 → 0, weights 1,2,2,2,1.
-double shakeOffset(double t)
+double unlockShakeOffset(double t)
 {
     struct Seg { double from, to, weight; };
     static constexpr Seg segs[] = {{0, -10, 1}, {-10, 10, 2}, {10, -6, 2}, {-6, 4, 2}, {4, 0, 1}};
@@ -38,7 +39,6 @@ double shakeOffset(double t)
     return 0;
 }
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 } // namespace
 
@@ -61,14 +61,14 @@ VaultUnlockCore::VaultUnlockCore(VaultUnlockConfig config, QWidget* parent)
     tf.setPointSizeF(tf.pointSizeF() * 1.35);
     title->setFont(tf);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
+    title->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.text)));
     col->addWidget(title);
 
     if (!_config.vaultName.isEmpty()) {
         auto* name = new QLabel(_config.vaultName, this);
         name->setObjectName(QStringLiteral("vaultName"));
         name->setAlignment(Qt::AlignCenter);
-        name->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
+        name->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.text)));
         col->addWidget(name);
     }
     if (_config.sourceLabel && !_config.sourceLabel->trimmed().isEmpty()) {
@@ -76,7 +76,7 @@ VaultUnlockCore::VaultUnlockCore(VaultUnlockConfig config, QWidget* parent)
         source->setObjectName(QStringLiteral("sourceLabel"));
         source->setAlignment(Qt::AlignCenter);
         source->setWordWrap(true);
-        source->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+        source->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
         col->addWidget(source);
     }
 
@@ -111,10 +111,10 @@ VaultUnlockCore::VaultUnlockCore(VaultUnlockConfig config, QWidget* parent)
     _capsLabel->setStyleSheet(QStringLiteral("color:#B26A00"));
     _errorLabel = new QLabel(this);
     _errorLabel->setWordWrap(true);
-    _errorLabel->setStyleSheet(QStringLiteral("color:%1").arg(css(look.error)));
+    _errorLabel->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.error)));
     _hintLabel = new QLabel(this);
     _hintLabel->setWordWrap(true);
-    _hintLabel->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+    _hintLabel->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
     // The status rows sit in one block whose height follows them smoothly.
     _statusBlock = new QWidget(this);
     _statusBlock->setObjectName(QStringLiteral("unlockStatusRows"));
@@ -182,7 +182,7 @@ VaultUnlockCore::VaultUnlockCore(VaultUnlockConfig config, QWidget* parent)
     _shake->setStartValue(0.0);
     _shake->setEndValue(1.0);
     connect(_shake, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const int dx = int(std::lround(shakeOffset(v.toDouble())));
+        const int dx = int(std::lround(unlockShakeOffset(v.toDouble())));
         _fieldHolder->layout()->setContentsMargins(10 + dx, 0, 10 - dx, 0);
     });
 
@@ -336,7 +336,7 @@ void VaultUnlockCore::refresh()
     const VaultLook look = VaultLook::of(this);
     if (_validating || _success)
         _unlock->setStyleSheet(look.primaryButtonSheet() + QStringLiteral("QPushButton:disabled{background:%1;color:%2}")
-                                                               .arg(css(_config.accentColor.isValid() ? _config.accentColor : look.accent), css(look.onAccent)));
+                                                               .arg(cssHexArgb(_config.accentColor.isValid() ? _config.accentColor : look.accent), cssHexArgb(look.onAccent)));
     else
         _unlock->setStyleSheet(look.primaryButtonSheet());
     const bool linksEnabled = !_validating && !_success;

@@ -1,4 +1,5 @@
 #include "widgets/vault/vault_welcome_screen.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "services/vaults/vault_folder_rules.h"
@@ -18,7 +19,6 @@ namespace zn {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QPushButton* button(const QString& text, const QString& sheet, QWidget* parent)
 {
@@ -70,12 +70,12 @@ VaultWelcomeScreen::VaultWelcomeScreen(Config config, QWidget* parent)
     emblem->setAlignment(Qt::AlignCenter);
     emblem->setFixedSize(48, 48);
     emblem->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;font-size:24px")
-                              .arg(css(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | 0x26000000))));
+                              .arg(cssHexArgb(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | 0x26000000))));
     h->addWidget(emblem);
     auto* names = new QVBoxLayout;
     names->addWidget(bold(QStringLiteral("Zindle Notes"), 1.3, header));
     auto* tagline = new QLabel(S::tr(QStringLiteral("Simple · Secure · Smart"), QStringLiteral("简单 · 安心 · Auren")), header);
-    tagline->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+    tagline->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
     names->addWidget(tagline);
     h->addLayout(names, 1);
     col->addWidget(header);
@@ -136,7 +136,7 @@ QWidget* VaultWelcomeScreen::buildBody()
         auto* badge = new QLabel(QString::number(_listed.size()), card);
         badge->setObjectName(QStringLiteral("recentCount"));
         badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;padding:1px 8px")
-                                 .arg(css(look.accent), css(look.onAccent)));
+                                 .arg(cssHexArgb(look.accent), cssHexArgb(look.onAccent)));
         head->addWidget(badge);
         c->addLayout(head);
         _recentList = new QListWidget(card);
@@ -146,7 +146,7 @@ QWidget* VaultWelcomeScreen::buildBody()
         _recentList->setStyleSheet(QStringLiteral("QListWidget{background:transparent}"
                                                   "QListWidget::item{border-top:1px solid %1;padding:6px}"
                                                   "QListWidget::item:hover{background:%2}")
-                                       .arg(css(look.border), css(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | 0x1A000000))));
+                                       .arg(cssHexArgb(look.border), cssHexArgb(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | 0x1A000000))));
         for (const QString& p : _listed) {
             auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_DirIcon), readVaultLabel(p) + QLatin1Char('\n') + p, _recentList);
             item->setData(Qt::UserRole, p);
@@ -172,7 +172,7 @@ QWidget* VaultWelcomeScreen::buildBody()
         };
         orRow->addWidget(line(), 1);
         auto* orLabel = new QLabel(S::tr(QStringLiteral("or"), QStringLiteral("或者")), body);
-        orLabel->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+        orLabel->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
         orRow->addWidget(orLabel);
         orRow->addWidget(line(), 1);
         col->addLayout(orRow);
@@ -209,7 +209,7 @@ QWidget* VaultWelcomeScreen::buildBody()
             icon->setAlignment(Qt::AlignCenter);
             icon->setFixedSize(40, 40);
             icon->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;font-size:18px")
-                                    .arg(css(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | (quint32(tint) << 24))), css(look.accent)));
+                                    .arg(cssHexArgb(QColor::fromRgba((look.accent.rgba() & 0x00FFFFFF) | (quint32(tint) << 24))), cssHexArgb(look.accent)));
             v->addWidget(icon, 0, Qt::AlignHCenter);
             auto* t = bold(p.title, 1.0, card);
             t->setAlignment(Qt::AlignCenter);
@@ -218,7 +218,7 @@ QWidget* VaultWelcomeScreen::buildBody()
             d->setAlignment(Qt::AlignCenter);
             d->setWordWrap(true);
             d->setMaximumHeight(d->fontMetrics().lineSpacing() * 3 + 4);
-            d->setStyleSheet(QStringLiteral("color:%1").arg(css(look.muted)));
+            d->setStyleSheet(QStringLiteral("color:%1").arg(cssHexArgb(look.muted)));
             v->addWidget(d);
             pillars->addWidget(card, 1);
         }

@@ -7,18 +7,18 @@ using namespace zn::test;
 
 namespace {
 
-struct Session {
+struct EditorSession {
     MutableDocument doc;
     DocumentComposer composer;
     Editor editor;
-    explicit Session(std::vector<NodePtr> nodes) : doc(nodes), editor(doc, composer) {}
+    explicit EditorSession(std::vector<NodePtr> nodes) : doc(nodes), editor(doc, composer) {}
 };
 
 } // namespace
 
 TEST(Editor, OneBatchIsOneTransactionWithOneChangeLog)
 {
-    Session s({paragraph("a", "hello"), paragraph("b", "world")});
+    EditorSession s({paragraph("a", "hello"), paragraph("b", "world")});
     std::vector<DocumentChangeLog> docLogs;
     std::vector<std::vector<EditEvent>> editLogs;
     s.doc.addListener([&](const DocumentChangeLog& l) { docLogs.push_back(l); });
@@ -50,7 +50,7 @@ TEST(Editor, OneBatchIsOneTransactionWithOneChangeLog)
 
 TEST(Editor, ListenersAreToldInOrderAfterTheWholeTransaction)
 {
-    Session s({paragraph("a", "abc")});
+    EditorSession s({paragraph("a", "abc")});
     s.composer.setSelectionWithReason(caret("a", 3));
     QStringList order;
     s.composer.addSelectionListener([&] {
@@ -103,13 +103,13 @@ TEST(Editor, SelectionFollowsNodeChanges)
          DocumentSelection{DocumentPosition::text("a", 1), DocumentPosition::text("b", 3)}},
     };
     for (const auto& c : cases) {
-        Session s({paragraph("a", "aaa"), paragraph("b", "bbb"), paragraph("c", "ccc")});
+        EditorSession s({paragraph("a", "aaa"), paragraph("b", "bbb"), paragraph("c", "ccc")});
         s.composer.setSelectionWithReason(c.before);
         ASSERT_TRUE(s.editor.execute(c.request())) << c.name;
         EXPECT_EQ(s.composer.selection(), c.after) << c.name << ": " << toString(*s.composer.selection()).toStdString();
     }
 
-    Session last({paragraph("a", "aaa")});
+    EditorSession last({paragraph("a", "aaa")});
     last.composer.setSelectionWithReason(caret("a", 1));
     last.editor.execute(makeRequest<DeleteNodeRequest>(QStringLiteral("a")));
     EXPECT_FALSE(last.composer.selection()); // nothing left to stand in
@@ -117,7 +117,7 @@ TEST(Editor, SelectionFollowsNodeChanges)
 
 TEST(Editor, TextEditsMapTheCaretByAffinity)
 {
-    Session s({paragraph("a", "abcdef")});
+    EditorSession s({paragraph("a", "abcdef")});
     s.composer.setSelectionWithReason(DocumentSelection{DocumentPosition::text("a", 2, TextAffinity::upstream),
                                                         DocumentPosition::text("a", 5)});
     s.editor.execute(makeRequest<InsertTextRequest>(DocumentPosition::text("a", 2), QStringLiteral("XY"), AttributionSet{}));
@@ -135,7 +135,7 @@ TEST(Editor, DeleteContentAcrossNodesJoinsTheEnds)
     auto bold = NamedAttribution::get("bold");
     AttributedText tail("world!");
     tail.addAttribution(bold, 0, 4);
-    Session s({paragraph("a", "hello there"), std::make_shared<HorizontalRuleNode>("hr"),
+    EditorSession s({paragraph("a", "hello there"), std::make_shared<HorizontalRuleNode>("hr"),
                std::make_shared<ParagraphNode>("b", tail), paragraph("c", "keep")});
     ASSERT_TRUE(s.editor.execute(makeRequest<DeleteContentRequest>(
         DocumentRange{DocumentPosition::text("b", 5), DocumentPosition::text("a", 6)}))); // backwards on purpose
@@ -146,7 +146,7 @@ TEST(Editor, DeleteContentAcrossNodesJoinsTheEnds)
     EXPECT_EQ(s.composer.selection(), caret("a", 6));
 
     // A selection over a whole image leaves an empty paragraph in its place.
-    Session img({paragraph("a", "x"), std::make_shared<ImageNode>("i", "u")});
+    EditorSession img({paragraph("a", "x"), std::make_shared<ImageNode>("i", "u")});
     img.editor.execute(makeRequest<DeleteContentRequest>(
         DocumentRange{DocumentPosition::upstream("i"), DocumentPosition::downstream("i")}));
     ASSERT_EQ(img.doc.nodeCount(), 2);
@@ -157,7 +157,7 @@ TEST(Editor, DeleteContentAcrossNodesJoinsTheEnds)
 TEST(Editor, AttributionRequestsAndSplitKeepSpans)
 {
     auto bold = NamedAttribution::get("bold");
-    Session s({paragraph("a", "abcdef"), paragraph("b", "ghi")});
+    EditorSession s({paragraph("a", "abcdef"), paragraph("b", "ghi")});
     const DocumentRange range{DocumentPosition::text("a", 4), DocumentPosition::text("b", 2)};
     s.editor.execute(makeRequest<ToggleTextAttributionsRequest>(range, AttributionSet{bold}));
     EXPECT_TRUE(s.doc.nodeAs<TextNode>("a")->text().spans().hasAttributionThroughout(bold, 4, 5));
@@ -180,7 +180,7 @@ TEST(Editor, AttributionRequestsAndSplitKeepSpans)
 
 TEST(Editor, FailingBatchIsUndoneWholeAndReportsNothing)
 {
-    Session s({paragraph("a", "abcdef")});
+    EditorSession s({paragraph("a", "abcdef")});
     s.composer.setSelectionWithReason(caret("a", 6));
     int told = 0;
     s.doc.addListener([&](const DocumentChangeLog&) { ++told; });
@@ -223,7 +223,7 @@ TEST(Editor, FailedCommandIsLoggedWithoutNoteContent)
     QStringList log;
     capturedLog = &log;
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    Session s({paragraph("a", "abcdef")});
+    EditorSession s({paragraph("a", "abcdef")});
     const DocumentRange all{DocumentPosition::text("a", 0), DocumentPosition::text("a", 5)};
     const bool ok = s.editor.execute({
         makeRequest<AddTextAttributionsRequest>(all, AttributionSet{std::make_shared<LinkAttribution>(QStringLiteral("https://secret.example"))}),
@@ -299,7 +299,7 @@ TEST(Editor, ProgramHandlersAndReactionsPlugIn)
 
 TEST(Editor, DirectStepsAreMappedAndReported)
 {
-    Session s({paragraph("a", "aaa"), std::make_shared<HorizontalRuleNode>("hr")});
+    EditorSession s({paragraph("a", "aaa"), std::make_shared<HorizontalRuleNode>("hr")});
     s.composer.setSelectionWithReason(DocumentSelection::collapsed(DocumentPosition::downstream("hr")));
     QStringList order;
     s.doc.addListener([&](const DocumentChangeLog&) { order << "doc"; });

@@ -35,7 +35,7 @@ ojson draftOf(const ojson& blocks)
     return {{"payload_kind", "blocks_v1_sub"}, {"doc", {{"root", root}, {"blocks", map}}}};
 }
 
-ojson heading(const std::string& text, const ojson& level)
+ojson headingJson(const std::string& text, const ojson& level)
 {
     return {{"type", "heading"}, {"content", {{"text", text}}}, {"attrs", {{"level", level}}}};
 }
@@ -46,12 +46,12 @@ TEST(DraftOutline, HeadingsTasksAndTitleFollowTheBlocks)
 {
     const DraftOutline o = deriveTitleAndOutlineFromBlocksDraftMap(draftOf({
         {{"type", "paragraph"}, {"content", {{"text", "  intro "}}}},
-        heading("A", 2),
-        heading("B", 1),
-        heading("   ", 1),
-        heading("Low", 0),
-        heading("Deep", 12),
-        heading("Odd", "x"),
+        headingJson("A", 2),
+        headingJson("B", 1),
+        headingJson("   ", 1),
+        headingJson("Low", 0),
+        headingJson("Deep", 12),
+        headingJson("Odd", "x"),
         {{"type", "todo_item"}, {"content", {{"text", "task"}}}, {"attrs", {{"checked", true}, {"indent", 2}}}},
         {{"type", "todo_item"}, {"content", {{"text", "open"}}}},
     }));
@@ -72,7 +72,7 @@ TEST(DraftOutline, HeadingsTasksAndTitleFollowTheBlocks)
                   .title,
               "Hello");
     // Other payloads and malformed drafts give nothing.
-    ojson other = draftOf({heading("A", 1)});
+    ojson other = draftOf({headingJson("A", 1)});
     other["payload_kind"] = "markdown_cache";
     EXPECT_EQ(deriveTitleAndOutlineFromBlocksDraftMap(other), DraftOutline{});
     EXPECT_EQ(deriveTitleAndOutlineFromBlocksDraftMap({{"payload_kind", "blocks_v1_sub"}, {"doc", {{"root", 3}}}}),

@@ -7,7 +7,7 @@ using namespace zn;
 
 namespace {
 
-QStringList ids(const std::vector<InsertMenuItem>& items)
+QStringList itemIds(const std::vector<InsertMenuItem>& items)
 {
     QStringList out;
     for (const auto& i : items)
@@ -38,7 +38,7 @@ TEST(InsertMenuItems, FiltersByLabelThenId)
         {"c", {"codeInline", "fenceCode", "quote", "fold", "attach", "canvas", "inkCanvas", "decoration"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ids(filterInsertMenuItems(QString::fromUtf8(c.query))), c.expected) << c.query;
+        EXPECT_EQ(itemIds(filterInsertMenuItems(QString::fromUtf8(c.query))), c.expected) << c.query;
 }
 
 TEST(InsertMenuItems, ActionsAreLookedUpByExactId)

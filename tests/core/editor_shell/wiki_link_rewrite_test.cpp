@@ -17,7 +17,7 @@ std::optional<QString> linkAt(const MutableDocument& doc, const QString& id, int
     return std::nullopt;
 }
 
-QString textOf(const MutableDocument& doc, const QString& id)
+QString blockTextOf(const MutableDocument& doc, const QString& id)
 {
     return static_cast<const TextNode&>(*doc.nodeById(id)).text().toPlainText();
 }
@@ -39,7 +39,7 @@ TEST(WikiLinkRewrite, RenameRetargetsLinksAndRewritesLinkTexts)
                          std::make_shared<TaskNode>("t", other, true)});
 
     EXPECT_TRUE(renameWikiLinkTargets(doc, QStringLiteral("Alpha"), QStringLiteral("Betamax")));
-    EXPECT_EQ(textOf(doc, "p"), QStringLiteral("see Betamax and intro then Betamax bold"));
+    EXPECT_EQ(blockTextOf(doc, "p"), QStringLiteral("see Betamax and intro then Betamax bold"));
     EXPECT_EQ(linkAt(doc, "p", 4), QStringLiteral("Betamax"));
     EXPECT_EQ(linkAt(doc, "p", 10), QStringLiteral("Betamax"));
     EXPECT_EQ(linkAt(doc, "p", 16), QStringLiteral("Betamax#Intro"));

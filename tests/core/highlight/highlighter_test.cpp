@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 
 using namespace zn;
-using S = HighlightScope;
+using Scope = HighlightScope;
 
 namespace {
 
@@ -16,23 +16,23 @@ struct TokenCase {
     const char* language;
     const char* snippet;
     const char* token; // its first occurrence in the snippet, or the nth
-    S scope;           // None: the token is plain
+    Scope scope;       // None: the token is plain
     int nth = 0;
 };
 
 // The scope covering all of [start, start + length), None when plain, or Count when the
 // token is split between scopes.
-S scopeOf(const QList<HighlightSpan>& spans, int start, int length)
+Scope scopeOf(const QList<HighlightSpan>& spans, int start, int length)
 {
     for (const HighlightSpan& s : spans) {
         if (s.end() <= start || s.start >= start + length)
             continue;
-        return s.start <= start && s.end() >= start + length ? s.scope : S::Count;
+        return s.start <= start && s.end() >= start + length ? s.scope : Scope::Count;
     }
-    return S::None;
+    return Scope::None;
 }
 
-QString describe(const QList<HighlightSpan>& spans, const QString& text)
+QString describeSpans(const QList<HighlightSpan>& spans, const QString& text)
 {
     QString out;
     for (const HighlightSpan& s : spans)
@@ -42,202 +42,202 @@ QString describe(const QList<HighlightSpan>& spans, const QString& text)
 
 const TokenCase kTokens[] = {
     // C
-    {"c", "int main(void) { return 0; }", "int", S::Type},
-    {"c", "int main(void) { return 0; }", "main", S::TitleFunction},
-    {"c", "int main(void) { return 0; }", "return", S::Keyword},
-    {"c", "int main(void) { return 0; }", "0", S::Number},
-    {"c", "#include <stdio.h>\nint x;", "#include", S::Meta},
-    {"c", "#include <stdio.h>\nint x;", "<stdio.h>", S::String},
-    {"c", "#include <stdio.h>\nint x;", "int", S::Type},
-    {"c", "/* a\n b */ int x;", " b */", S::Comment},
-    {"c", "/* a\n b */ int x;", "int", S::Type},
-    {"c", "char c = '\\n'; // note", "'\\n'", S::String},
-    {"c", "char c = '\\n'; // note", "// note", S::Comment},
-    {"c", "#define MAX(a) \\\n  ((a) + 1)\nint y;", "((a) + 1)", S::Meta},
-    {"c", "#define MAX(a) \\\n  ((a) + 1)\nint y;", "int", S::Type},
-    {"c", "struct point { int x; };", "point", S::TitleClass},
-    {"c", "x = 3.5e-2f + .5 + 0x1Fu;", "3.5e-2f", S::Number},
-    {"c", "x = 3.5e-2f + .5 + 0x1Fu;", ".5", S::Number},
-    {"c", "x = 3.5e-2f + .5 + 0x1Fu;", "0x1Fu", S::Number},
-    {"c", "int x1 = y2;", "1", S::None},
+    {"c", "int main(void) { return 0; }", "int", Scope::Type},
+    {"c", "int main(void) { return 0; }", "main", Scope::TitleFunction},
+    {"c", "int main(void) { return 0; }", "return", Scope::Keyword},
+    {"c", "int main(void) { return 0; }", "0", Scope::Number},
+    {"c", "#include <stdio.h>\nint x;", "#include", Scope::Meta},
+    {"c", "#include <stdio.h>\nint x;", "<stdio.h>", Scope::String},
+    {"c", "#include <stdio.h>\nint x;", "int", Scope::Type},
+    {"c", "/* a\n b */ int x;", " b */", Scope::Comment},
+    {"c", "/* a\n b */ int x;", "int", Scope::Type},
+    {"c", "char c = '\\n'; // note", "'\\n'", Scope::String},
+    {"c", "char c = '\\n'; // note", "// note", Scope::Comment},
+    {"c", "#define MAX(a) \\\n  ((a) + 1)\nint y;", "((a) + 1)", Scope::Meta},
+    {"c", "#define MAX(a) \\\n  ((a) + 1)\nint y;", "int", Scope::Type},
+    {"c", "struct point { int x; };", "point", Scope::TitleClass},
+    {"c", "x = 3.5e-2f + .5 + 0x1Fu;", "3.5e-2f", Scope::Number},
+    {"c", "x = 3.5e-2f + .5 + 0x1Fu;", ".5", Scope::Number},
+    {"c", "x = 3.5e-2f + .5 + 0x1Fu;", "0x1Fu", Scope::Number},
+    {"c", "int x1 = y2;", "1", Scope::None},
     // C++
-    {"cpp", "auto s = R\"x(a \"quoted\"\n )\" still)x\"; int z;", " )\" still)x\"", S::String},
-    {"cpp", "auto s = R\"x(a \"quoted\"\n )\" still)x\"; int z;", "int", S::Type},
-    {"cpp", "auto s = R\"(one)\" + 1;", "1", S::Number},
-    {"c++", "class Foo : public Bar {};", "Foo", S::TitleClass},
-    {"c++", "class Foo : public Bar {};", "public", S::Keyword},
-    {"cpp", "std::vector<int> v{1'000, 0x1F};", "1'000", S::Number},
-    {"cpp", "std::vector<int> v{1'000, 0x1F};", "std", S::BuiltIn},
-    {"cpp", "auto p = nullptr; // TODO: fix", "nullptr", S::Literal},
-    {"cpp", "auto p = nullptr; // TODO: fix", "TODO:", S::Doctag},
-    {"hpp", "template <typename T> T f();", "template", S::Keyword},
-    {"cc", "x = u8\"text\" L'c';", "u8\"text\"", S::String},
-    {"cc", "x = u8\"text\" L'c';", "L'c'", S::String},
-    {"cpp", "s = \"a\\\"b\"; n = 1;", "\"a\\\"b\"", S::String},
-    {"cpp", "s = \"a\\\"b\"; n = 1;", "1", S::Number},
-    {"cpp", "s = \"open\nint k;", "int", S::Type}, // a string does not run past its line
+    {"cpp", "auto s = R\"x(a \"quoted\"\n )\" still)x\"; int z;", " )\" still)x\"", Scope::String},
+    {"cpp", "auto s = R\"x(a \"quoted\"\n )\" still)x\"; int z;", "int", Scope::Type},
+    {"cpp", "auto s = R\"(one)\" + 1;", "1", Scope::Number},
+    {"c++", "class Foo : public Bar {};", "Foo", Scope::TitleClass},
+    {"c++", "class Foo : public Bar {};", "public", Scope::Keyword},
+    {"cpp", "std::vector<int> v{1'000, 0x1F};", "1'000", Scope::Number},
+    {"cpp", "std::vector<int> v{1'000, 0x1F};", "std", Scope::BuiltIn},
+    {"cpp", "auto p = nullptr; // TODO: fix", "nullptr", Scope::Literal},
+    {"cpp", "auto p = nullptr; // TODO: fix", "TODO:", Scope::Doctag},
+    {"hpp", "template <typename T> T f();", "template", Scope::Keyword},
+    {"cc", "x = u8\"text\" L'c';", "u8\"text\"", Scope::String},
+    {"cc", "x = u8\"text\" L'c';", "L'c'", Scope::String},
+    {"cpp", "s = \"a\\\"b\"; n = 1;", "\"a\\\"b\"", Scope::String},
+    {"cpp", "s = \"a\\\"b\"; n = 1;", "1", Scope::Number},
+    {"cpp", "s = \"open\nint k;", "int", Scope::Type}, // a string does not run past its line
     // Python
-    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "def", S::Keyword},
-    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "greet", S::TitleFunction},
-    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "name, greeting=", S::Params},
-    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "\"hi\"", S::String},
-    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "{greeting}", S::Subst},
-    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", ", ", S::String, 1},
-    {"py", "x = '''first\nsecond # not a comment\n''' # real", "second # not a comment", S::String},
-    {"py", "x = '''first\nsecond # not a comment\n''' # real", "# real", S::Comment},
-    {"py", "s = r\"\"\"raw\n\\d\"\"\"\ny = 1", "\\d", S::String},
-    {"py", "s = r\"\"\"raw\n\\d\"\"\"\ny = 1", "1", S::Number},
-    {"python3", "class Dog(Animal):\n    pass", "Dog", S::TitleClass},
-    {"python3", "class Dog(Animal):\n    pass", "pass", S::Keyword},
-    {"py", "@app.route('/')\nasync def f(): await g()", "@app.route", S::Meta},
-    {"py", "print(True, None)", "print", S::BuiltIn},
-    {"py", "print(True, None)", "None", S::Literal},
+    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "def", Scope::Keyword},
+    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "greet", Scope::TitleFunction},
+    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "name, greeting=", Scope::Params},
+    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "\"hi\"", Scope::String},
+    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", "{greeting}", Scope::Subst},
+    {"python", "def greet(name, greeting=\"hi\"):\n    return f\"{greeting}, {name}\"", ", ", Scope::String, 1},
+    {"py", "x = '''first\nsecond # not a comment\n''' # real", "second # not a comment", Scope::String},
+    {"py", "x = '''first\nsecond # not a comment\n''' # real", "# real", Scope::Comment},
+    {"py", "s = r\"\"\"raw\n\\d\"\"\"\ny = 1", "\\d", Scope::String},
+    {"py", "s = r\"\"\"raw\n\\d\"\"\"\ny = 1", "1", Scope::Number},
+    {"python3", "class Dog(Animal):\n    pass", "Dog", Scope::TitleClass},
+    {"python3", "class Dog(Animal):\n    pass", "pass", Scope::Keyword},
+    {"py", "@app.route('/')\nasync def f(): await g()", "@app.route", Scope::Meta},
+    {"py", "print(True, None)", "print", Scope::BuiltIn},
+    {"py", "print(True, None)", "None", Scope::Literal},
     // JavaScript
-    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "`a ", S::String},
-    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "b", S::Subst},
-    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "`c ", S::String},
-    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "d", S::Subst},
-    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", " e", S::String},
-    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "f ", S::String},
-    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "${g}", S::Subst},
-    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", ";", S::None},
-    {"js", "const s = `x ${ {a: 1}.a } y`;", "{a: ", S::Subst},
-    {"js", "const s = `x ${ {a: 1}.a } y`;", " y`", S::String},
-    {"javascript", "function add(a, b) { return a + b; }", "add", S::TitleFunction},
-    {"javascript", "function add(a, b) { return a + b; }", "a, b", S::Params},
-    {"javascript", "function add(a, b) { return a + b; }", "return", S::Keyword},
-    {"jsx", "const re = /ab+c/gi; const q = x / y / z;", "/ab+c/gi", S::Regexp},
-    {"jsx", "const re = /ab+c/gi; const q = x / y / z;", "/ y /", S::None},
-    {"mjs", "console.log(obj.value, null)", "console", S::BuiltIn},
-    {"mjs", "console.log(obj.value, null)", "log", S::TitleFunction},
-    {"mjs", "console.log(obj.value, null)", "value", S::Property},
-    {"mjs", "console.log(obj.value, null)", "null", S::Literal},
-    {"js", "/* multi\nline */ let x = 1n;", "line */", S::Comment},
-    {"js", "/* multi\nline */ let x = 1n;", "let", S::Keyword},
-    {"js", "/* multi\nline */ let x = 1n;", "1n", S::Number},
+    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "`a ", Scope::String},
+    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "b", Scope::Subst},
+    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "`c ", Scope::String},
+    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "d", Scope::Subst},
+    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", " e", Scope::String},
+    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "f ", Scope::String},
+    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", "${g}", Scope::Subst},
+    {"js", "const s = `a ${b + `c ${d}`} e\nf ${g}`;", ";", Scope::None},
+    {"js", "const s = `x ${ {a: 1}.a } y`;", "{a: ", Scope::Subst},
+    {"js", "const s = `x ${ {a: 1}.a } y`;", " y`", Scope::String},
+    {"javascript", "function add(a, b) { return a + b; }", "add", Scope::TitleFunction},
+    {"javascript", "function add(a, b) { return a + b; }", "a, b", Scope::Params},
+    {"javascript", "function add(a, b) { return a + b; }", "return", Scope::Keyword},
+    {"jsx", "const re = /ab+c/gi; const q = x / y / z;", "/ab+c/gi", Scope::Regexp},
+    {"jsx", "const re = /ab+c/gi; const q = x / y / z;", "/ y /", Scope::None},
+    {"mjs", "console.log(obj.value, null)", "console", Scope::BuiltIn},
+    {"mjs", "console.log(obj.value, null)", "log", Scope::TitleFunction},
+    {"mjs", "console.log(obj.value, null)", "value", Scope::Property},
+    {"mjs", "console.log(obj.value, null)", "null", Scope::Literal},
+    {"js", "/* multi\nline */ let x = 1n;", "line */", Scope::Comment},
+    {"js", "/* multi\nline */ let x = 1n;", "let", Scope::Keyword},
+    {"js", "/* multi\nline */ let x = 1n;", "1n", Scope::Number},
     // TypeScript
-    {"ts", "interface Point { x: number; }", "interface", S::Keyword},
-    {"ts", "interface Point { x: number; }", "Point", S::TitleClass},
-    {"ts", "interface Point { x: number; }", "number", S::Type},
-    {"tsx", "@Component({})\nclass A {}", "@Component", S::Meta},
-    {"tsx", "@Component({})\nclass A {}", "A", S::TitleClass},
+    {"ts", "interface Point { x: number; }", "interface", Scope::Keyword},
+    {"ts", "interface Point { x: number; }", "Point", Scope::TitleClass},
+    {"ts", "interface Point { x: number; }", "number", Scope::Type},
+    {"tsx", "@Component({})\nclass A {}", "@Component", Scope::Meta},
+    {"tsx", "@Component({})\nclass A {}", "A", Scope::TitleClass},
     // Java
-    {"java", "public class Main extends Base {", "Main", S::TitleClass},
-    {"java", "public class Main extends Base {", "Base", S::TitleClass},
-    {"java", "public class Main extends Base {", "public", S::Keyword},
-    {"java", "String s = \"\"\"\n  text \"inner\"\n  \"\"\"; int n;", "text \"inner\"", S::String},
-    {"java", "String s = \"\"\"\n  text \"inner\"\n  \"\"\"; int n;", "int", S::Type},
-    {"java", "/** @param x the value */", "@param", S::Doctag},
-    {"java", "@Override void f() {}", "@Override", S::Meta},
+    {"java", "public class Main extends Base {", "Main", Scope::TitleClass},
+    {"java", "public class Main extends Base {", "Base", Scope::TitleClass},
+    {"java", "public class Main extends Base {", "public", Scope::Keyword},
+    {"java", "String s = \"\"\"\n  text \"inner\"\n  \"\"\"; int n;", "text \"inner\"", Scope::String},
+    {"java", "String s = \"\"\"\n  text \"inner\"\n  \"\"\"; int n;", "int", Scope::Type},
+    {"java", "/** @param x the value */", "@param", Scope::Doctag},
+    {"java", "@Override void f() {}", "@Override", Scope::Meta},
     // Go
-    {"golang", "func main() {\n\tfmt.Println(`raw\nstring`)\n}", "func", S::Keyword},
-    {"golang", "func main() {\n\tfmt.Println(`raw\nstring`)\n}", "main", S::TitleFunction},
-    {"golang", "func main() {\n\tfmt.Println(`raw\nstring`)\n}", "Println", S::TitleFunction},
-    {"golang", "func main() {\n\tfmt.Println(`raw\nstring`)\n}", "string`", S::String},
-    {"go", "var x int = nil", "int", S::Type},
-    {"go", "var x int = nil", "nil", S::Literal},
+    {"golang", "func main() {\n\tfmt.Println(`raw\nstring`)\n}", "func", Scope::Keyword},
+    {"golang", "func main() {\n\tfmt.Println(`raw\nstring`)\n}", "main", Scope::TitleFunction},
+    {"golang", "func main() {\n\tfmt.Println(`raw\nstring`)\n}", "Println", Scope::TitleFunction},
+    {"golang", "func main() {\n\tfmt.Println(`raw\nstring`)\n}", "string`", Scope::String},
+    {"go", "var x int = nil", "int", Scope::Type},
+    {"go", "var x int = nil", "nil", Scope::Literal},
     // Rust
-    {"rs", "fn main() { println!(\"hi\"); }", "main", S::TitleFunction},
-    {"rs", "fn main() { println!(\"hi\"); }", "println!", S::BuiltIn},
-    {"rs", "fn main() { println!(\"hi\"); }", "\"hi\"", S::String},
-    {"rust", "let s = r#\"a \"quoted\" b\"#; let t: &'a str;", "r#\"a \"quoted\" b\"#", S::String},
-    {"rust", "let s = r#\"a \"quoted\" b\"#; let t: &'a str;", "'a", S::Symbol},
-    {"rust", "let s = r#\"a \"quoted\" b\"#; let t: &'a str;", "str", S::Type},
-    {"rust", "/* outer /* inner */ still */ x", "still */", S::Comment},
-    {"rust", "/* outer /* inner */ still */ x", " x", S::None},
-    {"rust", "#[derive(Debug)]\nstruct P;", "#[derive(Debug)]", S::Meta},
-    {"rust", "#[derive(Debug)]\nstruct P;", "P", S::TitleClass},
-    {"rust", "let c = 'x'; for i in 0..10 {}", "'x'", S::String},
-    {"rust", "let c = 'x'; for i in 0..10 {}", "0", S::Number},
-    {"rust", "let c = 'x'; for i in 0..10 {}", "..", S::None},
+    {"rs", "fn main() { println!(\"hi\"); }", "main", Scope::TitleFunction},
+    {"rs", "fn main() { println!(\"hi\"); }", "println!", Scope::BuiltIn},
+    {"rs", "fn main() { println!(\"hi\"); }", "\"hi\"", Scope::String},
+    {"rust", "let s = r#\"a \"quoted\" b\"#; let t: &'a str;", "r#\"a \"quoted\" b\"#", Scope::String},
+    {"rust", "let s = r#\"a \"quoted\" b\"#; let t: &'a str;", "'a", Scope::Symbol},
+    {"rust", "let s = r#\"a \"quoted\" b\"#; let t: &'a str;", "str", Scope::Type},
+    {"rust", "/* outer /* inner */ still */ x", "still */", Scope::Comment},
+    {"rust", "/* outer /* inner */ still */ x", " x", Scope::None},
+    {"rust", "#[derive(Debug)]\nstruct P;", "#[derive(Debug)]", Scope::Meta},
+    {"rust", "#[derive(Debug)]\nstruct P;", "P", Scope::TitleClass},
+    {"rust", "let c = 'x'; for i in 0..10 {}", "'x'", Scope::String},
+    {"rust", "let c = 'x'; for i in 0..10 {}", "0", Scope::Number},
+    {"rust", "let c = 'x'; for i in 0..10 {}", "..", Scope::None},
     // Shells
-    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "#!/bin/bash", S::Meta},
-    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "# comment", S::Comment},
-    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "echo", S::BuiltIn},
-    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "\"Hello ", S::String},
-    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "$USER", S::Variable},
-    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "'raw $x'", S::String},
-    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "#b", S::None},
-    {"sh", "if [ -f x ]; then\n  cat <<EOF > out\nbody fi\nEOF\nfi", "<<EOF", S::Meta},
-    {"sh", "if [ -f x ]; then\n  cat <<EOF > out\nbody fi\nEOF\nfi", "out", S::None},
-    {"sh", "if [ -f x ]; then\n  cat <<EOF > out\nbody fi\nEOF\nfi", "body fi", S::String},
-    {"sh", "if [ -f x ]; then\n  cat <<EOF > out\nbody fi\nEOF\nfi", "fi", S::Keyword, 1},
-    {"zsh", "x=$(ls -l | wc -l) # count", "$(ls -l | wc -l)", S::Subst},
-    {"zsh", "x=$(ls -l | wc -l) # count", "# count", S::Comment},
-    {"console", "$ npm install\nadded 3 packages", "$ ", S::Meta},
-    {"console", "$ npm install\nadded 3 packages", "3", S::None},
+    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "#!/bin/bash", Scope::Meta},
+    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "# comment", Scope::Comment},
+    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "echo", Scope::BuiltIn},
+    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "\"Hello ", Scope::String},
+    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "$USER", Scope::Variable},
+    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "'raw $x'", Scope::String},
+    {"bash", "#!/bin/bash\n# comment\necho \"Hello $USER\" 'raw $x' a#b", "#b", Scope::None},
+    {"sh", "if [ -f x ]; then\n  cat <<EOF > out\nbody fi\nEOF\nfi", "<<EOF", Scope::Meta},
+    {"sh", "if [ -f x ]; then\n  cat <<EOF > out\nbody fi\nEOF\nfi", "out", Scope::None},
+    {"sh", "if [ -f x ]; then\n  cat <<EOF > out\nbody fi\nEOF\nfi", "body fi", Scope::String},
+    {"sh", "if [ -f x ]; then\n  cat <<EOF > out\nbody fi\nEOF\nfi", "fi", Scope::Keyword, 1},
+    {"zsh", "x=$(ls -l | wc -l) # count", "$(ls -l | wc -l)", Scope::Subst},
+    {"zsh", "x=$(ls -l | wc -l) # count", "# count", Scope::Comment},
+    {"console", "$ npm install\nadded 3 packages", "$ ", Scope::Meta},
+    {"console", "$ npm install\nadded 3 packages", "3", Scope::None},
     // SQL
-    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "SELECT", S::Keyword},
-    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "FROM", S::Keyword},
-    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "'it''s'", S::String},
-    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "-- note", S::Comment},
-    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "name", S::None},
-    {"sql", "create table t (id integer, n varchar(10));", "create", S::Keyword},
-    {"sql", "create table t (id integer, n varchar(10));", "integer", S::Type},
-    {"sql", "create table t (id integer, n varchar(10));", "10", S::Number},
+    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "SELECT", Scope::Keyword},
+    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "FROM", Scope::Keyword},
+    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "'it''s'", Scope::String},
+    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "-- note", Scope::Comment},
+    {"sql", "SELECT name FROM users WHERE id = 'it''s' -- note", "name", Scope::None},
+    {"sql", "create table t (id integer, n varchar(10));", "create", Scope::Keyword},
+    {"sql", "create table t (id integer, n varchar(10));", "integer", Scope::Type},
+    {"sql", "create table t (id integer, n varchar(10));", "10", Scope::Number},
     // JSON, YAML
-    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "\"key\"", S::Attr},
-    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "\"value\"", S::String},
-    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "-1.5e3", S::Number},
-    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "true", S::Literal},
-    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "{", S::Punctuation},
-    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "# settings", S::Comment},
-    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "name", S::Attr},
-    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "app", S::None},
-    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "-", S::Bullet},
-    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "\"one\"", S::String},
-    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "two", S::Attr},
-    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "2", S::Number},
-    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "yes", S::Literal},
+    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "\"key\"", Scope::Attr},
+    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "\"value\"", Scope::String},
+    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "-1.5e3", Scope::Number},
+    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "true", Scope::Literal},
+    {"json", "{\"key\": \"value\", \"n\": -1.5e3, \"ok\": true}", "{", Scope::Punctuation},
+    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "# settings", Scope::Comment},
+    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "name", Scope::Attr},
+    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "app", Scope::None},
+    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "-", Scope::Bullet},
+    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "\"one\"", Scope::String},
+    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "two", Scope::Attr},
+    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "2", Scope::Number},
+    {"yml", "# settings\nname: app\nlist:\n  - \"one\"\n  - two: 2\nflag: yes\n", "yes", Scope::Literal},
     // HTML, XML, CSS
-    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "<!DOCTYPE", S::Meta},
-    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "div", S::Name},
-    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "class", S::Attr},
-    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "\"x\"", S::String},
-    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "&amp;", S::Symbol},
-    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", " text", S::None},
-    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "</", S::Tag},
-    {"html", "<!-- a\nb -->\n<p>", "b -->", S::Comment},
-    {"html", "<!-- a\nb -->\n<p>", "p", S::Name},
-    {"html", "<script>\nlet a = \"<b>\";\n</script>\n<b>x</b>", "let", S::Keyword},
-    {"html", "<script>\nlet a = \"<b>\";\n</script>\n<b>x</b>", "\"<b>\"", S::String},
-    {"html", "<script>\nlet a = \"<b>\";\n</script>\n<b>x</b>", "script", S::Name, 1},
-    {"html", "<script>\nlet a = \"<b>\";\n</script>\n<b>x</b>", "b", S::Name, 1},
-    {"html", "<style>\n.a #b p { color: red; }\n</style>", ".a", S::SelectorClass},
-    {"html", "<style>\n.a #b p { color: red; }\n</style>", "#b", S::SelectorId},
-    {"html", "<style>\n.a #b p { color: red; }\n</style>", "color", S::Attribute},
-    {"svg", "<svg width=\"10\"/>", "width", S::Attr},
-    {"xml", "<?xml version=\"1.0\"?>", "<?xml", S::Meta},
-    {"xml", "<?xml version=\"1.0\"?>", "\"1.0\"", S::String},
-    {"css", "a:hover { margin: 10px !important; color: #fff; }", "a", S::SelectorTag},
-    {"css", "a:hover { margin: 10px !important; color: #fff; }", ":hover", S::SelectorPseudo},
-    {"css", "a:hover { margin: 10px !important; color: #fff; }", "margin", S::Attribute},
-    {"css", "a:hover { margin: 10px !important; color: #fff; }", "10px", S::Number},
-    {"css", "a:hover { margin: 10px !important; color: #fff; }", "!important", S::Meta},
-    {"css", "a:hover { margin: 10px !important; color: #fff; }", "#fff", S::Number},
-    {"css", "/* a\nb */ @media screen {", "b */", S::Comment},
-    {"css", "/* a\nb */ @media screen {", "@media", S::Keyword},
+    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "<!DOCTYPE", Scope::Meta},
+    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "div", Scope::Name},
+    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "class", Scope::Attr},
+    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "\"x\"", Scope::String},
+    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "&amp;", Scope::Symbol},
+    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", " text", Scope::None},
+    {"html", "<!DOCTYPE html>\n<div class=\"x\">&amp; text</div>", "</", Scope::Tag},
+    {"html", "<!-- a\nb -->\n<p>", "b -->", Scope::Comment},
+    {"html", "<!-- a\nb -->\n<p>", "p", Scope::Name},
+    {"html", "<script>\nlet a = \"<b>\";\n</script>\n<b>x</b>", "let", Scope::Keyword},
+    {"html", "<script>\nlet a = \"<b>\";\n</script>\n<b>x</b>", "\"<b>\"", Scope::String},
+    {"html", "<script>\nlet a = \"<b>\";\n</script>\n<b>x</b>", "script", Scope::Name, 1},
+    {"html", "<script>\nlet a = \"<b>\";\n</script>\n<b>x</b>", "b", Scope::Name, 1},
+    {"html", "<style>\n.a #b p { color: red; }\n</style>", ".a", Scope::SelectorClass},
+    {"html", "<style>\n.a #b p { color: red; }\n</style>", "#b", Scope::SelectorId},
+    {"html", "<style>\n.a #b p { color: red; }\n</style>", "color", Scope::Attribute},
+    {"svg", "<svg width=\"10\"/>", "width", Scope::Attr},
+    {"xml", "<?xml version=\"1.0\"?>", "<?xml", Scope::Meta},
+    {"xml", "<?xml version=\"1.0\"?>", "\"1.0\"", Scope::String},
+    {"css", "a:hover { margin: 10px !important; color: #fff; }", "a", Scope::SelectorTag},
+    {"css", "a:hover { margin: 10px !important; color: #fff; }", ":hover", Scope::SelectorPseudo},
+    {"css", "a:hover { margin: 10px !important; color: #fff; }", "margin", Scope::Attribute},
+    {"css", "a:hover { margin: 10px !important; color: #fff; }", "10px", Scope::Number},
+    {"css", "a:hover { margin: 10px !important; color: #fff; }", "!important", Scope::Meta},
+    {"css", "a:hover { margin: 10px !important; color: #fff; }", "#fff", Scope::Number},
+    {"css", "/* a\nb */ @media screen {", "b */", Scope::Comment},
+    {"css", "/* a\nb */ @media screen {", "@media", Scope::Keyword},
     // Markdown and diffs
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "# Title", S::Section},
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "**bold**", S::Strong},
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "*it*", S::Emphasis},
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "`code`", S::Code},
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "-", S::Bullet},
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "> quote", S::Quote},
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "site", S::String},
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "https://x.org", S::Link},
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "let x;", S::Code},
-    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "after", S::None},
-    {"markdown", "snake_case_name and 2 * 3 * 4", "_case_", S::None},
-    {"markdown", "snake_case_name and 2 * 3 * 4", "* 3 *", S::None},
-    {"diff", "--- a/f\n+++ b/f\n@@ -1 +1 @@\n-old\n+new\n same", "-old", S::Deletion},
-    {"diff", "--- a/f\n+++ b/f\n@@ -1 +1 @@\n-old\n+new\n same", "+new", S::Addition},
-    {"diff", "--- a/f\n+++ b/f\n@@ -1 +1 @@\n-old\n+new\n same", "@@ -1 +1 @@", S::Meta},
-    {"diff", "--- a/f\n+++ b/f\n@@ -1 +1 @@\n-old\n+new\n same", " same", S::None},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "# Title", Scope::Section},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "**bold**", Scope::Strong},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "*it*", Scope::Emphasis},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "`code`", Scope::Code},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "-", Scope::Bullet},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "> quote", Scope::Quote},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "site", Scope::String},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "https://x.org", Scope::Link},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "let x;", Scope::Code},
+    {"md", "# Title\n\nSome **bold** and *it* and `code`.\n\n- item\n> quote\n[site](https://x.org)\n```js\nlet x;\n```\nafter", "after", Scope::None},
+    {"markdown", "snake_case_name and 2 * 3 * 4", "_case_", Scope::None},
+    {"markdown", "snake_case_name and 2 * 3 * 4", "* 3 *", Scope::None},
+    {"diff", "--- a/f\n+++ b/f\n@@ -1 +1 @@\n-old\n+new\n same", "-old", Scope::Deletion},
+    {"diff", "--- a/f\n+++ b/f\n@@ -1 +1 @@\n-old\n+new\n same", "+new", Scope::Addition},
+    {"diff", "--- a/f\n+++ b/f\n@@ -1 +1 @@\n-old\n+new\n same", "@@ -1 +1 @@", Scope::Meta},
+    {"diff", "--- a/f\n+++ b/f\n@@ -1 +1 @@\n-old\n+new\n same", " same", Scope::None},
 };
 
 // The lines of a text as highlightText() splits them.
-QList<QStringView> linesOf(const QString& text)
+QList<QStringView> splitLines(const QString& text)
 {
     QList<QStringView> lines;
     for (QStringView line : QStringView(text).tokenize(u'\n')) {
@@ -256,8 +256,8 @@ void expectWellFormed(const QList<HighlightSpan>& spans, const QString& text, co
         ASSERT_GE(s.start, last) << what;
         ASSERT_GT(s.length, 0) << what;
         ASSERT_LE(s.end(), text.size()) << what;
-        ASSERT_NE(s.scope, S::None) << what;
-        ASSERT_LT(s.scope, S::Count) << what;
+        ASSERT_NE(s.scope, Scope::None) << what;
+        ASSERT_LT(s.scope, Scope::Count) << what;
         ASSERT_EQ(text.mid(s.start, s.length).indexOf(u'\n'), -1) << what;
         last = s.end();
     }
@@ -280,7 +280,7 @@ TEST(HighlighterTest, TokensTakeTheirScopes)
         const QList<HighlightSpan> spans = highlightText(QString::fromUtf8(c.language), text);
         EXPECT_EQ(scopeOf(spans, static_cast<int>(at), static_cast<int>(token.size())), c.scope)
             << c.language << " '" << c.token << "' expected " << highlightScopeName(c.scope).data() << "\n  in: "
-            << describe(spans, text).toStdString();
+            << describeSpans(spans, text).toStdString();
     }
 }
 
@@ -295,7 +295,7 @@ TEST(HighlighterTest, LineByLineEqualsWholeTextAndSpansAreWellFormed)
         QList<HighlightSpan> perLine;
         HighlightState state;
         int offset = 0;
-        for (QStringView line : linesOf(text)) {
+        for (QStringView line : splitLines(text)) {
             state = highlightLine(*lang, line, state, perLine, offset);
             offset = static_cast<int>(line.data() - text.data()) + static_cast<int>(line.size());
             offset = static_cast<int>(text.indexOf(u'\n', offset)) + 1;
@@ -440,20 +440,20 @@ TEST(HighlighterTest, AStateFromAnotherLanguageStartsAfresh)
     ASSERT_GT(inComment.top(), 0);
     out.clear();
     highlightLine(*diff, u"+added", inComment, out);
-    EXPECT_EQ(out, (QList<HighlightSpan>{{0, 6, S::Addition}}));
+    EXPECT_EQ(out, (QList<HighlightSpan>{{0, 6, Scope::Addition}}));
 }
 
 TEST(HighlightPaletteTest, EveryScopeHasANameAndThemesStyleTheCommonOnes)
 {
-    for (int i = 1; i < static_cast<int>(S::Count); ++i) {
-        const auto scope = static_cast<S>(i);
+    for (int i = 1; i < static_cast<int>(Scope::Count); ++i) {
+        const auto scope = static_cast<Scope>(i);
         const QString name = highlightScopeName(scope);
         ASSERT_FALSE(name.isEmpty());
         EXPECT_EQ(highlightScopeFromName(name), scope) << name.toStdString();
     }
     for (HighlightTheme theme : {HighlightTheme::Light, HighlightTheme::Dark}) {
-        for (S scope : {S::Keyword, S::String, S::Comment, S::Number, S::TitleFunction, S::TitleClass, S::BuiltIn,
-                        S::Addition, S::Deletion}) {
+        for (Scope scope : {Scope::Keyword, Scope::String, Scope::Comment, Scope::Number, Scope::TitleFunction, Scope::TitleClass, Scope::BuiltIn,
+                        Scope::Addition, Scope::Deletion}) {
             EXPECT_TRUE(highlightStyle(theme, scope).color.isValid()) << highlightScopeName(scope).data();
         }
         // A dotted name without its own row takes its first part's.
@@ -461,7 +461,7 @@ TEST(HighlightPaletteTest, EveryScopeHasANameAndThemesStyleTheCommonOnes)
         EXPECT_EQ(highlightStyle(theme, u"no-such-scope"), HighlightStyle());
         EXPECT_NE(highlightForeground(theme), highlightBackground(theme));
     }
-    EXPECT_NE(highlightStyle(HighlightTheme::Light, S::Keyword), highlightStyle(HighlightTheme::Dark, S::Keyword));
-    EXPECT_TRUE(highlightStyle(HighlightTheme::Light, S::Strong).bold);
-    EXPECT_TRUE(highlightStyle(HighlightTheme::Dark, S::Emphasis).italic);
+    EXPECT_NE(highlightStyle(HighlightTheme::Light, Scope::Keyword), highlightStyle(HighlightTheme::Dark, Scope::Keyword));
+    EXPECT_TRUE(highlightStyle(HighlightTheme::Light, Scope::Strong).bold);
+    EXPECT_TRUE(highlightStyle(HighlightTheme::Dark, Scope::Emphasis).italic);
 }

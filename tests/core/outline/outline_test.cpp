@@ -36,7 +36,7 @@ NodePtr heading(const QString& id, int level, const QString& text)
     return std::make_shared<ParagraphNode>(id, AttributedText(text), md);
 }
 
-NodePtr paragraph(const QString& id, const QString& text)
+NodePtr paragraphNode(const QString& id, const QString& text)
 {
     return std::make_shared<ParagraphNode>(id, AttributedText(text));
 }
@@ -122,7 +122,7 @@ TEST(OutlineDerive, MarkdownHeadingsOutsideCode)
 
 TEST(OutlineTracker, FollowsHeadingEdits)
 {
-    MutableDocument doc({heading("h1", 1, "Intro"), paragraph("p1", "body"), heading("h2", 2, "Details"),
+    MutableDocument doc({heading("h1", 1, "Intro"), paragraphNode("p1", "body"), heading("h2", 2, "Details"),
                          std::make_shared<TaskNode>("t1", AttributedText(" buy milk "), false, 1)});
     std::vector<BlockOutline> seen;
     OutlineTracker tracker(&doc, [&](const BlockOutline& o) { seen.push_back(o); });

@@ -120,8 +120,9 @@ TEST(MathTypesetter, RefusesFormulasThatWouldExhaustStackOrMemory)
         MathResult result = MathTypesetter().typeset(c.latex, MathMode::Display, 20, Qt::black);
         const auto* error = std::get_if<MathParseError>(&result);
         ASSERT_NE(error, nullptr) << c.latex.left(40).toStdString();
-        if (c.offset >= 0)
+        if (c.offset >= 0) {
             EXPECT_EQ(error->offset, c.offset) << error->message.toStdString();
+        }
     }
     // Nested \\left...\\middle...\\right pairs lay out in linear, not exponential, time.
     QString middles;

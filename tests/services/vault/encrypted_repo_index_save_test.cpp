@@ -11,7 +11,7 @@ using namespace zn::test;
 
 namespace {
 
-IndexRecord recordNamed(const QString& id)
+IndexRecord indexRecordNamed(const QString& id)
 {
     IndexRecord r;
     r.id = id;
@@ -106,7 +106,7 @@ TEST_F(IndexSaveTest, RecordInsertedDuringASaveSurvivesAReload)
 {
     QCoro::Task<void> save;
     holdAt([&] { save = repo->saveIndexPublic(); });
-    repo->insertIndexRecord(recordNamed(QStringLiteral("late")));
+    repo->insertIndexRecord(indexRecordNamed(QStringLiteral("late")));
     release();
     must(std::move(save));
 
@@ -146,7 +146,7 @@ TEST_F(IndexSaveTest, ClosingTheVaultDuringASaveIsSafe)
 TEST_F(IndexSaveTest, ClosingTheVaultDuringTheDeferredSaveOfAReloadIsSafe)
 {
     must(repo->create(QStringLiteral("note"), {}, QStringLiteral("kept")));
-    repo->insertIndexRecord(recordNamed(QStringLiteral("pending")));
+    repo->insertIndexRecord(indexRecordNamed(QStringLiteral("pending")));
     holdNextIndexWrite = true;
     // The reload keeps the pending record and saves it without waiting.
     EXPECT_FALSE(must(repo->hasIndexRecord(QStringLiteral("nowhere"))));

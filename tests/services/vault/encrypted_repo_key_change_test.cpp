@@ -25,7 +25,7 @@ QString readText(const QString& path)
 }
 
 // Every file under root with its content (folders marked).
-QMap<QString, QByteArray> treeOf(const QString& root)
+QMap<QString, QByteArray> fileTreeOf(const QString& root)
 {
     QMap<QString, QByteArray> out;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -129,11 +129,11 @@ TEST_F(KeyChangeTest, PasswordChangeLeavesEveryNoteReadableAndNothingOpensWithTh
 TEST_F(KeyChangeTest, RefusedChangesTouchNothing)
 {
     const QString a = v.addNote(QStringLiteral("alpha"));
-    const auto before = treeOf(v.root);
+    const auto before = fileTreeOf(v.root);
     EXPECT_EQ(failureOf([&] { run(v.repo->changeMasterPassword(QStringLiteral("wrong"), kNew)); }),
               QStringLiteral("password_incorrect"));
     EXPECT_EQ(failureOf([&] { run(v.repo->changeMasterPassword(kOld, QString())); }), QStringLiteral("empty_password"));
-    EXPECT_EQ(treeOf(v.root), before);
+    EXPECT_EQ(fileTreeOf(v.root), before);
 
     // A record whose key wrap does not open under the master key stops the change first.
     IndexRecord foreign;
@@ -141,12 +141,12 @@ TEST_F(KeyChangeTest, RefusedChangesTouchNothing)
     foreign.wraps["mk"] = VaultCrypto::wrapDek(SecretKey(VaultCrypto::randBytes(32)), SecretKey(VaultCrypto::randBytes(32))).toJson();
     v.repo->insertIndexRecord(foreign);
     run(v.repo->saveIndexPublic());
-    const auto withForeign = treeOf(v.root);
+    const auto withForeign = fileTreeOf(v.root);
     const SecretKey mk = v.repo->masterKey();
     EXPECT_NE(failureOf([&] { run(v.repo->changeMasterPassword(kOld, kNew)); }), QStringLiteral("<no error>"));
     EXPECT_TRUE(v.repo->masterKey() == mk);
     EXPECT_EQ(v.readNote(a), QStringLiteral("alpha"));
-    auto after = treeOf(v.root);
+    auto after = fileTreeOf(v.root);
     // Only snapshots may differ in name; the vault's own files are the same.
     for (const QString& f : {QStringLiteral("mk.json"), QStringLiteral("index.json.enc"), QStringLiteral(".keyguard/vault.dek.sealed")})
         EXPECT_EQ(after.value(f), withForeign.value(f)) << f.toStdString();
@@ -312,7 +312,7 @@ TEST_F(KeyChangeTest, RemoteRotationIsAdoptedOnlyWhenTheNewKeyProvesItself)
     next.iter = kCheapIterations;
     const SecretKey nextMk = run(VaultCrypto::deriveMk(QStringLiteral("third"), next));
     const QString nextText = QString::fromStdString(next.toJson().dump());
-    const auto before = treeOf(v.root);
+    const auto before = fileTreeOf(v.root);
     EXPECT_FALSE(run(v.repo->acceptRemoteRotation(nextText, std::nullopt, nextMk, next)));
     EXPECT_FALSE(run(v.repo->acceptRemoteRotation(nextText, VaultCrypto::encryptTextWithDek(newMk, "meta"), nextMk, next)));
     MkKdfParams tooFew = next;
@@ -322,7 +322,7 @@ TEST_F(KeyChangeTest, RemoteRotationIsAdoptedOnlyWhenTheNewKeyProvesItself)
     // A key file that names other parameters than the key came from would lock the vault.
     EXPECT_FALSE(run(v.repo->acceptRemoteRotation(remoteText, VaultCrypto::encryptTextWithDek(nextMk, "meta"), nextMk, next)));
     EXPECT_FALSE(run(v.repo->acceptRemoteRotation(QStringLiteral("not json"), VaultCrypto::encryptTextWithDek(nextMk, "meta"), nextMk, next)));
-    EXPECT_EQ(treeOf(v.root), before);
+    EXPECT_EQ(fileTreeOf(v.root), before);
 
     EXPECT_TRUE(run(v.repo->acceptRemoteRotation(nextText, VaultCrypto::encryptTextWithDek(nextMk, "meta"), nextMk, next)));
     EXPECT_EQ(v.readNote(a), QStringLiteral("alpha"));

@@ -42,7 +42,7 @@ void setAge(const QString& path, qint64 seconds)
 }
 
 // Every file of a folder with its content, to show that a refused open changed nothing.
-QMap<QString, QByteArray> treeOf(const QString& root)
+QMap<QString, QByteArray> repoTreeOf(const QString& root)
 {
     QMap<QString, QByteArray> out;
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -169,7 +169,7 @@ TEST_F(VaultTest, NewVaultGetsItsLayoutAndDefaultKeyFile)
 TEST_F(VaultTest, CreateLockAndUnlockWithRightAndWrongPassword)
 {
     createVault({QStringLiteral("n1"), QStringLiteral("n2")});
-    const auto before = treeOf(root());
+    const auto before = repoTreeOf(root());
 
     prompts.clear();
     auto repo = open(QStringLiteral("right"));
@@ -180,7 +180,7 @@ TEST_F(VaultTest, CreateLockAndUnlockWithRightAndWrongPassword)
     EXPECT_EQ(openError(QStringLiteral("wrong")), QStringLiteral("password_incorrect"));
     EXPECT_EQ(openError(std::nullopt), QStringLiteral("password_incorrect"));
     EXPECT_EQ(openError(QString()), QStringLiteral("password_incorrect"));
-    EXPECT_EQ(treeOf(root()), before);
+    EXPECT_EQ(repoTreeOf(root()), before);
 }
 
 TEST_F(VaultTest, LockedRepositoryRefusesMasterKeyWork)

@@ -13,7 +13,7 @@ using zn::test::runTask;
 
 namespace {
 
-QByteArray readAll(const QString& path)
+QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -54,11 +54,11 @@ TEST(FileService, WritesToOnePathCompleteInCallOrder)
     const QString path = tmp.filePath(QStringLiteral("sub/dir/file.json"));
     EXPECT_EQ(runTask(writeThree(files, path)),
               (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
-    EXPECT_EQ(readAll(path), QByteArray("third"));
+    EXPECT_EQ(readFile(path), QByteArray("third"));
     // No temporary sibling is left behind.
     EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("sub/dir"))).entryList(QDir::Files), QStringList{QStringLiteral("file.json")});
     runTask(files.writeAtomic(path, QStringLiteral("中文 ✓")));
-    EXPECT_EQ(QString::fromUtf8(readAll(path)), QStringLiteral("中文 ✓"));
+    EXPECT_EQ(QString::fromUtf8(readFile(path)), QStringLiteral("中文 ✓"));
 }
 
 TEST(FileService, FirstWriteRemovesOnlyStaleTemporarySiblings)
@@ -86,7 +86,7 @@ TEST(FileService, WritesInFlightWhenTheServiceIsDestroyedTouchNothingOfIt)
     // The write that had started finishes on its worker; the one waiting for it does not start.
     runTask(std::move(first));
     EXPECT_THROW(runTask(std::move(second)), VaultError);
-    EXPECT_EQ(readAll(path), QByteArray("first"));
+    EXPECT_EQ(readFile(path), QByteArray("first"));
 }
 
 TEST(FileService, FailedWriteReachesTheCallerAndDoesNotBlockTheNext)
@@ -100,6 +100,6 @@ TEST(FileService, FailedWriteReachesTheCallerAndDoesNotBlockTheNext)
     EXPECT_THROW(runTask(files.writeAtomic(tmp.filePath(QStringLiteral("blocker/x")), QStringLiteral("a"))), VaultError);
     const QString ok = tmp.filePath(QStringLiteral("ok"));
     runTask(files.writeAtomic(ok, QStringLiteral("b")));
-    EXPECT_EQ(readAll(ok), QByteArray("b"));
+    EXPECT_EQ(readFile(ok), QByteArray("b"));
     EXPECT_THROW(files.repo(), VaultError);
 }

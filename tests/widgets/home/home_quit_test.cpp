@@ -19,7 +19,7 @@ namespace {
 
 // Runs `act` on the dialog of type D once one is open.
 template <typename D>
-void whenOpen(std::function<void(D*)> act, int delayMs = 0)
+void whenDialogOpen(std::function<void(D*)> act, int delayMs = 0)
 {
     QTimer::singleShot(delayMs, [act] {
         for (QWidget* w : QApplication::allWidgets()) {
@@ -28,7 +28,7 @@ void whenOpen(std::function<void(D*)> act, int delayMs = 0)
                 return;
             }
         }
-        whenOpen<D>(act, 5);
+        whenDialogOpen<D>(act, 5);
     });
 }
 
@@ -74,7 +74,7 @@ struct QuitFixture {
 TEST(HomeQuit, CancellingTheQuestionKeepsEverythingAsItWas)
 {
     QuitFixture f;
-    whenOpen<QuitConfirmDialog>([](QuitConfirmDialog* d) { d->cancelButton()->click(); });
+    whenDialogOpen<QuitConfirmDialog>([](QuitConfirmDialog* d) { d->cancelButton()->click(); });
     f.window.close();
     test::settle(100);
     EXPECT_TRUE(f.window.isVisible());
@@ -86,8 +86,8 @@ TEST(HomeQuit, AFailedWriteAsksAndStayingKeepsTheWindow)
 {
     QuitFixture f;
     QString shownMessage;
-    whenOpen<QuitConfirmDialog>([](QuitConfirmDialog* d) { d->quitButton()->click(); });
-    whenOpen<UnsavedExitDialog>([&](UnsavedExitDialog* d) {
+    whenDialogOpen<QuitConfirmDialog>([](QuitConfirmDialog* d) { d->quitButton()->click(); });
+    whenDialogOpen<UnsavedExitDialog>([&](UnsavedExitDialog* d) {
         shownMessage = d->messageLabel()->text();
         d->stayButton()->click();
     });
@@ -103,8 +103,8 @@ TEST(HomeQuit, AFailedWriteAsksAndStayingKeepsTheWindow)
 TEST(HomeQuit, RetryingAfterAFailedWriteQuitsOnceTheWriteSucceeds)
 {
     QuitFixture f;
-    whenOpen<QuitConfirmDialog>([](QuitConfirmDialog* d) { d->quitButton()->click(); });
-    whenOpen<UnsavedExitDialog>([](UnsavedExitDialog* d) { d->againButton()->click(); });
+    whenDialogOpen<QuitConfirmDialog>([](QuitConfirmDialog* d) { d->quitButton()->click(); });
+    whenDialogOpen<UnsavedExitDialog>([](UnsavedExitDialog* d) { d->againButton()->click(); });
     f.window.close();
     ASSERT_TRUE(test::waitUntil([&] { return f.barrierCalls == 2 && !f.window.isVisible(); }));
     test::settle(50);

@@ -1,4 +1,5 @@
 #pragma once
+#include "widgets/wait_until.h"
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -29,15 +30,6 @@ inline void typeText(QWidget* target, const QString& text)
 {
     for (QChar c : text)
         pressKey(target, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-}
-
-// Runs the event loop until `done` holds or `ms` passed; answers whether it holds.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 2000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 inline void settle(int ms = 30)

@@ -1,5 +1,6 @@
 #pragma once
 // Small stand-ins for user input and waiting in the editor's widget tests.
+#include "widgets/wait_until.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -42,16 +43,6 @@ inline void wait(int ms)
     t.start();
     while (t.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// Runs the event loop until done() or the timeout; answers done().
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 2000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 } // namespace zn::test

@@ -18,7 +18,7 @@ namespace ui = zn::test::ui;
 
 namespace {
 
-QPalette paletteFor(bool dark)
+QPalette screensPalette(bool dark)
 {
     const VaultLook look = VaultLook::forDark(dark);
     QPalette p;
@@ -32,7 +32,7 @@ QPalette paletteFor(bool dark)
     return p;
 }
 
-void snap(QWidget& w, const QString& name)
+void snapScreen(QWidget& w, const QString& name)
 {
     w.show();
     ui::settle(50);
@@ -44,7 +44,7 @@ TEST(VaultScreensSnapshot, DISABLED_LightAndDark)
     QTemporaryDir tmp;
     const QPalette saved = QApplication::palette();
     for (bool dark : {false, true}) {
-        QApplication::setPalette(paletteFor(dark));
+        QApplication::setPalette(screensPalette(dark));
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
 
         VaultWelcomeScreen::Config intro;
@@ -53,17 +53,17 @@ TEST(VaultScreensSnapshot, DISABLED_LightAndDark)
         intro.onOpenFromHub = [] {};
         VaultWelcomeScreen welcome(intro);
         welcome.resize(560, 620);
-        snap(welcome, QStringLiteral("welcome-") + theme);
+        snapScreen(welcome, QStringLiteral("welcome-") + theme);
 
         VaultWelcomeScreen::Config recent = intro;
         recent.recentVaults = {tmp.path(), QDir::homePath()};
         VaultWelcomeScreen withRecents(recent);
         withRecents.resize(560, 620);
-        snap(withRecents, QStringLiteral("welcome-recent-") + theme);
+        snapScreen(withRecents, QStringLiteral("welcome-recent-") + theme);
 
         CreateVaultDialog create(tmp.path());
         ui::keyClicks(create.nameField(), QStringLiteral("Work/"));
-        snap(create, QStringLiteral("create-") + theme);
+        snapScreen(create, QStringLiteral("create-") + theme);
 
         VaultUnlockConfig u;
         u.vaultName = QStringLiteral("Work Journal");
@@ -73,7 +73,7 @@ TEST(VaultScreensSnapshot, DISABLED_LightAndDark)
         u.initialThrottleState = ThrottleState{5, std::chrono::seconds(5)};
         StartupUnlockScreen unlock(u);
         unlock.resize(520, 640);
-        snap(unlock, QStringLiteral("unlock-") + theme);
+        snapScreen(unlock, QStringLiteral("unlock-") + theme);
     }
     QApplication::setPalette(saved);
 }

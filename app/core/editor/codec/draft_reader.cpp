@@ -25,14 +25,14 @@ namespace zn {
 
 namespace {
 
-const QString kZws = QString(QChar(kZeroWidthSpace));
+const QString kDraftZws = QString(QChar(kZeroWidthSpace));
 
 class DraftReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-const OrderedJson& emptyObject()
+const OrderedJson& emptyJsonObject()
 {
     static const OrderedJson o = OrderedJson::object();
     return o;
@@ -44,7 +44,7 @@ const OrderedJson& emptyArray()
     return a;
 }
 
-const OrderedJson& objectOr(const OrderedJson* j) { return j && j->is_object() ? *j : emptyObject(); }
+const OrderedJson& objectOr(const OrderedJson* j) { return j && j->is_object() ? *j : emptyJsonObject(); }
 const OrderedJson& arrayOr(const OrderedJson* j) { return j && j->is_array() ? *j : emptyArray(); }
 
 // Strict percent-decoding: a "%" not followed by two hex digits, or bytes that are not
@@ -111,7 +111,7 @@ AttributedText spannedText(const QString& text, const OrderedJson& spans)
 
 AttributedText plainSpannedText(const QString& text, const OrderedJson& spans)
 {
-    AttributedText t = AttributedText::fromPlainText(text.isEmpty() ? kZws : text);
+    AttributedText t = AttributedText::fromPlainText(text.isEmpty() ? kDraftZws : text);
     if (!text.isEmpty())
         applyInlineSpansToAttributedText(t, spans, 0, t.length());
     return t;
@@ -250,7 +250,7 @@ private:
             const auto* data = jsonMember(content, canvas ? "canvas_data" : "deck_data");
             if (data && data->is_object())
                 md.set(canvas ? QStringLiteral("canvasData") : QStringLiteral("deckData"), jsonToVariant(*data));
-            _out.push_back(paragraph(id, AttributedText::fromPlainText(kZws), std::move(md)));
+            _out.push_back(paragraph(id, AttributedText::fromPlainText(kDraftZws), std::move(md)));
             return;
         }
         if (type == QLatin1String("ink_canvas")) {
@@ -259,7 +259,7 @@ private:
             NodeMetadata md;
             md.set(node_keys::kxBlockType, type);
             md.set(QStringLiteral("kxInkCanvasAttrs"), jsonToVariant(InkCanvasAttrs::fromJson(attrs).toJson()));
-            _out.push_back(paragraph(id, AttributedText::fromPlainText(kZws), std::move(md)));
+            _out.push_back(paragraph(id, AttributedText::fromPlainText(kDraftZws), std::move(md)));
             return;
         }
         static const QSet<QString> textTypes = {
@@ -293,7 +293,7 @@ private:
         if (type == QLatin1String("blockquote")) {
             textMeta(md, "blockquote", nullptr);
             setAlign(md, attrs);
-            _out.push_back(paragraph(id, text.isEmpty() ? AttributedText::fromPlainText(kZws) : spannedText(text, spans), md));
+            _out.push_back(paragraph(id, text.isEmpty() ? AttributedText::fromPlainText(kDraftZws) : spannedText(text, spans), md));
         } else if (type == QLatin1String("code_block")) {
             textMeta(md, "code_block", "code_block");
             if (auto lang = jsonString(attrs, "language"); lang && !kxTrim(*lang).isEmpty())
@@ -584,7 +584,7 @@ void applyInlineSpansToAttributedText(AttributedText& text, const OrderedJson& s
 
 AttributedText buildCodeBlockText(const QString& text)
 {
-    AttributedText t = AttributedText::fromPlainText(text.isEmpty() ? kZws : text);
+    AttributedText t = AttributedText::fromPlainText(text.isEmpty() ? kDraftZws : text);
     t.addAttribution(namedAttr(QStringLiteral("code_block")), 0, t.length() - 1);
     return t;
 }
@@ -601,7 +601,7 @@ void sanitizeCaptionOrphanage(std::vector<NodePtr>& nodes)
             const DocumentNode& previous = *nodes[i - 1];
             afterImage = typeid(previous) == typeid(ImageNode);
         }
-        if (!t.isEmpty() && t != kZws && afterImage)
+        if (!t.isEmpty() && t != kDraftZws && afterImage)
             continue;
         NodeMetadata md = p->metadata();
         md.remove(node_keys::kxBlockType);

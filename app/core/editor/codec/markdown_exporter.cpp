@@ -18,19 +18,19 @@ namespace zn {
 
 namespace {
 
-const QString kWs = QStringLiteral("[\\t\\n\\x{0b}\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}"
+const QString kExportWs = QStringLiteral("[\\t\\n\\x{0b}\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}"
                                    "\\x{202f}\\x{205f}\\x{3000}\\x{feff}]");
-const QString kZws = QString(QChar(kZeroWidthSpace));
+const QString kExportZws = QString(QChar(kZeroWidthSpace));
 
-QRegularExpression re(const QString& pattern) { return QRegularExpression(pattern.arg(kWs)); }
+QRegularExpression wsRegex(const QString& pattern) { return QRegularExpression(pattern.arg(kExportWs)); }
 
 template <typename T>
-const T* exactly(const DocumentNode& n)
+const T* exactNode(const DocumentNode& n)
 {
     return typeid(n) == typeid(T) ? static_cast<const T*>(&n) : nullptr;
 }
 
-bool carries(const AttributedText& t, const char* id)
+bool carriesAttribution(const AttributedText& t, const char* id)
 {
     for (const auto& s : t.spans().spans())
         if (isNamedAttr(*s.attribution, QLatin1String(id)))
@@ -38,14 +38,14 @@ bool carries(const AttributedText& t, const char* id)
     return false;
 }
 
-bool blockTypeIs(const NodeMetadata& md, const char* id)
+bool hasBlockType(const NodeMetadata& md, const char* id)
 {
     if (auto a = md.attribution(node_keys::blockType))
         return a->id() == QLatin1String(id);
     return md.string(node_keys::blockType) == QLatin1String(id);
 }
 
-QString orEmpty(const QString& t) { return t == kZws ? QString() : t; }
+QString orEmpty(const QString& t) { return t == kExportZws ? QString() : t; }
 
 QString fenceContent(const QString& t)
 {
@@ -155,7 +155,7 @@ QString plainParagraph(const ParagraphNode& p)
         return i < 0 ? int(s.size()) : i;
     };
     if (level > 0) {
-        static const QRegularExpression headingRe = re(QStringLiteral("^%1*#{1,6}%1"));
+        static const QRegularExpression headingRe = wsRegex(QStringLiteral("^%1*#{1,6}%1"));
         if (!headingRe.match(s).hasMatch()) {
             const int e = firstLineEnd();
             QString first = s.left(e);
@@ -165,20 +165,20 @@ QString plainParagraph(const ParagraphNode& p)
             s = QString(level, QLatin1Char('#')) + QLatin1Char(' ') + first.mid(k) + s.mid(e);
         }
     }
-    if (carries(text, "todo_checked") || carries(text, "todo_unchecked")) {
-        static const QRegularExpression boxRe = re(QStringLiteral("^%1*[\\x{2610}\\x{2611}]%1"));
+    if (carriesAttribution(text, "todo_checked") || carriesAttribution(text, "todo_unchecked")) {
+        static const QRegularExpression boxRe = wsRegex(QStringLiteral("^%1*[\\x{2610}\\x{2611}]%1"));
         if (!boxRe.match(s).hasMatch())
-            s = (carries(text, "todo_checked") ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ")) + s;
-    } else if (carries(text, "list_ol")) {
-        static const QRegularExpression olRe = re(QStringLiteral("^%1*[0-9]+\\)%1"));
+            s = (carriesAttribution(text, "todo_checked") ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ")) + s;
+    } else if (carriesAttribution(text, "list_ol")) {
+        static const QRegularExpression olRe = wsRegex(QStringLiteral("^%1*[0-9]+\\)%1"));
         if (!olRe.match(s).hasMatch())
             s = QStringLiteral("1) ") + s;
-    } else if (carries(text, "list_ul")) {
-        static const QRegularExpression ulRe = re(QStringLiteral("^%1*\\x{2022}%1"));
+    } else if (carriesAttribution(text, "list_ul")) {
+        static const QRegularExpression ulRe = wsRegex(QStringLiteral("^%1*\\x{2022}%1"));
         if (!ulRe.match(s).hasMatch())
             s = QStringLiteral("\u2022 ") + s;
     }
-    if (blockTypeIs(md, "blockquote") || carries(text, "blockquote")) {
+    if (hasBlockType(md, "blockquote") || carriesAttribution(text, "blockquote")) {
         QString out;
         for (const auto& line : s.split(QLatin1Char('\n')))
             out += QStringLiteral("> ") + line + QLatin1Char('\n');
@@ -200,15 +200,15 @@ QString paragraphLines(const ParagraphNode& p)
             return {};
         return QLatin1Char('*') + QString(c).replace(QLatin1Char('*'), QStringLiteral("\\*")) + QStringLiteral("*\n");
     }
-    if (blockTypeIs(md, "asset_block") || kx == QLatin1String("asset")) {
+    if (hasBlockType(md, "asset_block") || kx == QLatin1String("asset")) {
         QString url = md.string(QStringLiteral("resource_id"));
         if (!url.contains(QLatin1String("://")))
             url = QStringLiteral("kx://asset/") + url;
         return QLatin1Char('[') + orEmpty(t) + QStringLiteral("](") + url + QStringLiteral(")\n\n");
     }
-    if (blockTypeIs(md, "math_block") || kx == QLatin1String("math_block"))
+    if (hasBlockType(md, "math_block") || kx == QLatin1String("math_block"))
         return QStringLiteral("\n$$\n") + orEmpty(t) + QStringLiteral("\n$$\n\n");
-    if (blockTypeIs(md, "diagram") || kx == QLatin1String("diagram")) {
+    if (hasBlockType(md, "diagram") || kx == QLatin1String("diagram")) {
         const QVariant lang = md.value(QStringLiteral("diagramLanguage"));
         const QString word = lang.typeId() == QMetaType::QString ? lang.toString() : QStringLiteral("mermaid");
         return QStringLiteral("\n```") + word + QLatin1Char('\n') + fenceContent(t) + QStringLiteral("```\n\n");
@@ -225,7 +225,7 @@ QString paragraphLines(const ParagraphNode& p)
     }
     if (const QString target = md.string(QStringLiteral("embedTarget")); !target.isEmpty())
         return QStringLiteral("![[") + target + QStringLiteral("]]\n\n");
-    if (blockTypeIs(md, "ref_block") || kx == QLatin1String("ref_block")) {
+    if (hasBlockType(md, "ref_block") || kx == QLatin1String("ref_block")) {
         const QString title = md.string(QStringLiteral("target_title"));
         if (!title.isEmpty()) {
             QString out = md.string(QStringLiteral("ref_mode")) == QLatin1String("embed") ? QStringLiteral("![[") : QStringLiteral("[[");
@@ -237,18 +237,18 @@ QString paragraphLines(const ParagraphNode& p)
             return out + QStringLiteral("]]\n\n");
         }
     }
-    if (kx != QLatin1String("hr") && t == kZws)
-        return kZws + QLatin1Char('\n');
-    if (kx == QLatin1String("hr") || (!t.isEmpty() && carries(text, "hr_line")))
+    if (kx != QLatin1String("hr") && t == kExportZws)
+        return kExportZws + QLatin1Char('\n');
+    if (kx == QLatin1String("hr") || (!t.isEmpty() && carriesAttribution(text, "hr_line")))
         return QStringLiteral("***\n\n");
-    if (blockTypeIs(md, "code_block") || kx == QLatin1String("code_block") || (!t.isEmpty() && carries(text, "code_block"))) {
+    if (hasBlockType(md, "code_block") || kx == QLatin1String("code_block") || (!t.isEmpty() && carriesAttribution(text, "code_block"))) {
         const QVariant lang = md.value(QStringLiteral("language"));
         const QString word = lang.typeId() == QMetaType::QString ? kxTrim(lang.toString()) : QString();
         return QStringLiteral("```") + word + QLatin1Char('\n') + fenceContent(t) + QStringLiteral("```\n\n");
     }
     if (t.isEmpty() && text.placeholders().empty())
-        return kZws + QLatin1Char('\n');
-    if (carries(text, "latex_block") || carries(text, "code_block"))
+        return kExportZws + QLatin1Char('\n');
+    if (carriesAttribution(text, "latex_block") || carriesAttribution(text, "code_block"))
         return t + QLatin1Char('\n');
     return plainParagraph(p);
 }
@@ -262,23 +262,23 @@ QString exportMarkdown(const QList<NodePtr>& nodes, const ListTaskRegistries& re
     QString out;
     for (const auto& node : nodes) {
         const DocumentNode& n = *node;
-        if (auto task = exactly<TaskNode>(n)) {
+        if (auto task = exactNode<TaskNode>(n)) {
             out += QString(2 * qsizetype(task->indent()), QLatin1Char(' ')) + QStringLiteral("- ")
                 + (task->isComplete() ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + QLatin1Char(' ')
                 + toMarkdownLine(inlineMd(task->text())) + taskComment(task->id(), registries) + QLatin1Char('\n');
-        } else if (auto li = exactly<ListItemNode>(n)) {
+        } else if (auto li = exactNode<ListItemNode>(n)) {
             out += QString(2 * qsizetype(li->indent()), QLatin1Char(' '))
                 + (li->type() == ListItemType::ordered ? QStringLiteral("1. ") : QStringLiteral("- "))
                 + toMarkdownLine(inlineMd(li->text())) + QLatin1Char('\n');
-        } else if (auto img = exactly<ImageNode>(n)) {
+        } else if (auto img = exactNode<ImageNode>(n)) {
             out += imageLine(*img);
-        } else if (auto table = exactly<KXTableNode>(n)) {
+        } else if (auto table = exactNode<KXTableNode>(n)) {
             out += tableLines(*table);
-        } else if (auto c = exactly<KXCollapsibleBlockNode>(n)) {
+        } else if (auto c = exactNode<KXCollapsibleBlockNode>(n)) {
             out += QStringLiteral("<details") + (c->isExpanded() ? QStringLiteral(" open") : QString())
                 + QStringLiteral(">\n<summary>") + inlineMd(c->titleText()) + QStringLiteral("</summary>\n\n")
                 + inlineMd(c->contentText()) + QStringLiteral("\n\n</details>\n");
-        } else if (auto p = exactly<ParagraphNode>(n)) {
+        } else if (auto p = exactNode<ParagraphNode>(n)) {
             out += paragraphLines(*p);
         } else {
             out += QLatin1Char('\n');
@@ -289,12 +289,12 @@ QString exportMarkdown(const QList<NodePtr>& nodes, const ListTaskRegistries& re
 
 QString toMarkdownLine(const QString& line)
 {
-    static const QRegularExpression fenceRe = re(QStringLiteral("^%1*```"));
-    static const QRegularExpression quoteRe = re(QStringLiteral("^%1*>+%1*(.*)\\z"));
-    static const QRegularExpression fullHashRe = re(QStringLiteral("^(%1*)(\\x{ff03}{1,6})%1+(.*)\\z"));
-    static const QRegularExpression boxRe = re(QStringLiteral("^(%1*)([\\x{2611}\\x{2610}])%1+(.*)\\z"));
-    static const QRegularExpression bulletRe = re(QStringLiteral("^(%1*)[\\x{2022}\\x{25e6}\\x{25aa}]%1+(.*)\\z"));
-    static const QRegularExpression numberRe = re(QStringLiteral("^(%1*)([0-9]+)\\)%1+(.*)\\z"));
+    static const QRegularExpression fenceRe = wsRegex(QStringLiteral("^%1*```"));
+    static const QRegularExpression quoteRe = wsRegex(QStringLiteral("^%1*>+%1*(.*)\\z"));
+    static const QRegularExpression fullHashRe = wsRegex(QStringLiteral("^(%1*)(\\x{ff03}{1,6})%1+(.*)\\z"));
+    static const QRegularExpression boxRe = wsRegex(QStringLiteral("^(%1*)([\\x{2611}\\x{2610}])%1+(.*)\\z"));
+    static const QRegularExpression bulletRe = wsRegex(QStringLiteral("^(%1*)[\\x{2022}\\x{25e6}\\x{25aa}]%1+(.*)\\z"));
+    static const QRegularExpression numberRe = wsRegex(QStringLiteral("^(%1*)([0-9]+)\\)%1+(.*)\\z"));
 
     // Every rule below starts with a marker character after optional white space; most
     // lines have none, so skip the patterns for them.

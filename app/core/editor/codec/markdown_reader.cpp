@@ -106,11 +106,11 @@ const QRegularExpression& divImageRe()
     return r;
 }
 
-const QString kZws = QString(QChar(kZeroWidthSpace));
+const QString kReaderZws = QString(QChar(kZeroWidthSpace));
 
 QRegularExpressionMatch noMatch() { return {}; }
 
-QString defaultNodeId()
+QString readerNodeId()
 {
     static std::atomic<quint64> seq{0};
     return QStringLiteral("n_%1_%2").arg(QDateTime::currentMSecsSinceEpoch() * 1000).arg(seq.fetch_add(1));
@@ -254,13 +254,13 @@ public:
     }
 
 private:
-    QString nid() { return _options.newNodeId ? _options.newNodeId() : defaultNodeId(); }
+    QString nid() { return _options.newNodeId ? _options.newNodeId() : readerNodeId(); }
 
     NodePtr para(AttributedText text, NodeMetadata md = {})
     {
         return std::make_shared<ParagraphNode>(nid(), std::move(text), std::move(md));
     }
-    void emptyLine() { _out.push_back(std::make_shared<ParagraphNode>(nid(), AttributedText(kZws))); }
+    void emptyLine() { _out.push_back(std::make_shared<ParagraphNode>(nid(), AttributedText(kReaderZws))); }
 
     void visit()
     {
@@ -323,7 +323,7 @@ private:
         if (!_inFence && lead == u'$' && latexFenceRe().match(line).hasMatch()) {
             if (_inMath) {
                 const QString body = trimEnd(_mathLines.join(QLatin1Char('\n')));
-                _out.push_back(para(AttributedText(body.isEmpty() ? kZws : body),
+                _out.push_back(para(AttributedText(body.isEmpty() ? kReaderZws : body),
                                     withBlockType("math_block", {{node_keys::kxBlockType, QStringLiteral("math_block")}})));
                 _inMath = false;
             } else {
@@ -392,7 +392,7 @@ private:
                 ++_i;
             }
             const QString joined = quoteLines.join(QLatin1Char('\n'));
-            _out.push_back(para(convertedText(joined.isEmpty() ? kZws : joined), withBlockType("blockquote")));
+            _out.push_back(para(convertedText(joined.isEmpty() ? kReaderZws : joined), withBlockType("blockquote")));
             return;
         }
         // 16. A table-like line that is no table.
@@ -449,7 +449,7 @@ private:
     void closeFence()
     {
         const QString body = _codeLines.join(QLatin1Char('\n'));
-        const QString text = body.isEmpty() ? kZws : body;
+        const QString text = body.isEmpty() ? kReaderZws : body;
         if (_fenceLanguage == QLatin1String("mermaid")) {
             _out.push_back(para(AttributedText(text),
                                 withBlockType("diagram", {{node_keys::kxBlockType, QStringLiteral("diagram")},
@@ -477,7 +477,7 @@ private:
         NodeMetadata md = withBlockType("asset_block", {{node_keys::kxBlockType, QStringLiteral("asset")},
                                                         {QStringLiteral("resource_id"), address},
                                                         {QStringLiteral("mime"), guessMimeFromName(name)}});
-        _out.push_back(para(AttributedText(name.isEmpty() ? kZws : name), md));
+        _out.push_back(para(AttributedText(name.isEmpty() ? kReaderZws : name), md));
     }
 
     bool readBlockRef(const QRegularExpressionMatch& m)

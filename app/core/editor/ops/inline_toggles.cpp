@@ -8,7 +8,7 @@ using namespace ops;
 
 namespace {
 
-bool sameClass(const Attribution& a, const Attribution& b) { return typeid(a) == typeid(b); }
+bool sameKind(const Attribution& a, const Attribution& b) { return typeid(a) == typeid(b); }
 
 // Inclusive character range of a node's span range, clamped; none when empty.
 std::optional<std::pair<int, int>> inclusive(const TextNode& node, const SelectionSpan& span)
@@ -209,7 +209,7 @@ void EditingOps::toggleColorAttribution(const AttributionPtr& attribution)
         const bool had = basis->basis.contains(attribution);
         AttributionSet set;
         for (const auto& a : basis->basis)
-            if (!sameClass(*a, *attribution))
+            if (!sameKind(*a, *attribution))
                 set.insert(a);
         if (!had)
             set.insert(attribution);
@@ -230,7 +230,7 @@ void EditingOps::toggleColorAttribution(const AttributionPtr& attribution)
     const auto* kind = attribution.get();
     for (const auto& t : targets) {
         AttributedText text = t.node->text();
-        text.removeAttributionsWhere([kind](const Attribution& a) { return sameClass(a, *kind); }, t.s, t.e);
+        text.removeAttributionsWhere([kind](const Attribution& a) { return sameKind(a, *kind); }, t.s, t.e);
         if (!allApplied)
             addWithoutOverwriting(text, attribution, t.s, t.e);
         batch.push_back(replace(t.node->id(), rebuildTextNode(t.node->withText(text))));

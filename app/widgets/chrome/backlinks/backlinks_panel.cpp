@@ -1,4 +1,5 @@
 #include "widgets/chrome/backlinks/backlinks_panel.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "theme/design_tokens.h"
@@ -15,11 +16,10 @@
 
 namespace zn {
 namespace {
-QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
-QLabel* text(const QString& s, int px, quint32 color, QWidget* parent, const QString& extra = {})
+QLabel* textLabel(const QString& s, int px, quint32 color, QWidget* parent, const QString& extra = {})
 {
     auto* l = new QLabel(s, parent);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent; %3").arg(css(color)).arg(px).arg(extra));
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent; %3").arg(cssHexArgb(color)).arg(px).arg(extra));
     return l;
 }
 } // namespace
@@ -56,7 +56,7 @@ BacklinksPanel::BacklinksPanel(BacklinksPanelConfig config, QWidget* parent) : Q
     auto* hl = new QHBoxLayout(_header);
     hl->setContentsMargins(0, 4, 0, 4);
     hl->setSpacing(6);
-    hl->addWidget(text(chromeGlyph(QStringLiteral("link")), 14, KXwithOpacity(_subtle, 0.6), _header));
+    hl->addWidget(textLabel(chromeGlyph(QStringLiteral("link")), 14, KXwithOpacity(_subtle, 0.6), _header));
     _inTab = new QToolButton(_header);
     _outTab = new QToolButton(_header);
     for (auto* b : {_inTab, _outTab}) {
@@ -66,7 +66,7 @@ BacklinksPanel::BacklinksPanel(BacklinksPanelConfig config, QWidget* parent) : Q
     connect(_inTab, &QToolButton::clicked, this, [this] { setDirection(LinkDirection::incoming); });
     connect(_outTab, &QToolButton::clicked, this, [this] { setDirection(LinkDirection::outgoing); });
     hl->addStretch();
-    _chevron = text(QString(), 14, KXwithOpacity(_subtle, 0.6), _header);
+    _chevron = textLabel(QString(), 14, KXwithOpacity(_subtle, 0.6), _header);
     hl->addWidget(_chevron);
     column->addWidget(_header);
 
@@ -151,9 +151,9 @@ void BacklinksPanel::rebuild()
         b->setProperty("warning", warn);
         b->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 10px; font-weight: %2; border: none;"
                                         " border-radius: 6px; padding: 2px 8px; background: %3; }")
-                             .arg(css(warn ? KXStatusColor::warning(_config.scheme, _paper, 4.5) : label))
+                             .arg(cssHexArgb(warn ? KXStatusColor::warning(_config.scheme, _paper, 4.5) : label))
                              .arg(current ? 600 : 400)
-                             .arg(css(KXwithOpacity(_ink, current ? 0.12 : 0.06))));
+                             .arg(cssHexArgb(KXwithOpacity(_ink, current ? 0.12 : 0.06))));
     };
     styleTab(_inTab, S::tr(QStringLiteral("Incoming"), QStringLiteral("入站")), int(_incoming.size()),
              _direction == LinkDirection::incoming, false);
@@ -178,12 +178,12 @@ void BacklinksPanel::rebuildBody()
     }
     _body->show();
     const bool in = _direction == LinkDirection::incoming;
-    _bodyLayout->addWidget(text(in ? S::tr(QStringLiteral("Notes referencing this page"), QStringLiteral("引用此页的笔记"))
+    _bodyLayout->addWidget(textLabel(in ? S::tr(QStringLiteral("Notes referencing this page"), QStringLiteral("引用此页的笔记"))
                                    : S::tr(QStringLiteral("Notes referenced by this page"), QStringLiteral("此页引用的笔记")),
                                 10, KXwithOpacity(_ink, 0.4), _body));
     const QList<LinkEntry>& list = in ? _incoming : _outgoing;
     if (list.isEmpty()) {
-        auto* empty = text(in ? S::tr(QStringLiteral("No incoming links"), QStringLiteral("暂无入站链接"))
+        auto* empty = textLabel(in ? S::tr(QStringLiteral("No incoming links"), QStringLiteral("暂无入站链接"))
                               : S::tr(QStringLiteral("No outgoing links"), QStringLiteral("暂无出站链接")),
                            11, KXwithOpacity(_ink, 0.3), _body, QStringLiteral("font-style: italic;"));
         empty->setObjectName(QStringLiteral("linksEmpty"));
@@ -202,12 +202,12 @@ QWidget* BacklinksPanel::buildRow(const LinkEntry& entry)
     auto* row = new QWidget(_body);
     row->setObjectName(QStringLiteral("linkRow"));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("#linkRow:hover { background: %1; border-radius: 4px; }").arg(css(KXwithOpacity(_ink, 0.05))));
+    row->setStyleSheet(QStringLiteral("#linkRow:hover { background: %1; border-radius: 4px; }").arg(cssHexArgb(KXwithOpacity(_ink, 0.05))));
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(4, 3, 4, 3);
     rl->setSpacing(6);
     const quint32 warnInk = KXStatusColor::warning(_config.scheme, _paper, 3.0);
-    auto* dot = text(QStringLiteral("●"), 5, entry.exists ? KXwithOpacity(_subtle, 0.6) : warnInk, row);
+    auto* dot = textLabel(QStringLiteral("●"), 5, entry.exists ? KXwithOpacity(_subtle, 0.6) : warnInk, row);
     rl->addWidget(dot, 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(1);
@@ -215,21 +215,21 @@ QWidget* BacklinksPanel::buildRow(const LinkEntry& entry)
     first->setSpacing(6);
     QString title = entry.title.isEmpty() ? S::tr(QStringLiteral("Untitled"), QStringLiteral("无标题")) : entry.title;
     const quint32 titleColor = KXwithOpacity(_ink, entry.exists ? 0.9 : 0.45);
-    auto* t = text(title, 11, titleColor, row, entry.exists ? QString() : QStringLiteral("text-decoration: line-through;"));
+    auto* t = textLabel(title, 11, titleColor, row, entry.exists ? QString() : QStringLiteral("text-decoration: line-through;"));
     t->setObjectName(QStringLiteral("linkTitle"));
     first->addWidget(t);
     if (entry.blockId) {
-        auto* chip = text(QStringLiteral("# ") + shortBlockId(*entry.blockId), 9, KXwithOpacity(_ink, 0.5), row,
+        auto* chip = textLabel(QStringLiteral("# ") + shortBlockId(*entry.blockId), 9, KXwithOpacity(_ink, 0.5), row,
                           QStringLiteral("font-family: monospace; border-radius: 4px; padding: 0 4px; background: %1;")
-                              .arg(css(KXwithOpacity(_ink, 0.08))));
+                              .arg(cssHexArgb(KXwithOpacity(_ink, 0.08))));
         chip->setObjectName(QStringLiteral("blockChip"));
         first->addWidget(chip);
     }
     if (!entry.exists) {
         const quint32 tint = KXwithOpacity(KXStatusColor::warningBase(_config.scheme), 0.15);
-        auto* chip = text(S::tr(QStringLiteral("Not Created"), QStringLiteral("未创建")), 9,
+        auto* chip = textLabel(S::tr(QStringLiteral("Not Created"), QStringLiteral("未创建")), 9,
                           KXStatusColor::warning(_config.scheme, KXalphaBlend(tint, _paper)), row,
-                          QStringLiteral("border-radius: 4px; padding: 0 4px; background: %1;").arg(css(tint)));
+                          QStringLiteral("border-radius: 4px; padding: 0 4px; background: %1;").arg(cssHexArgb(tint)));
         chip->setObjectName(QStringLiteral("notCreatedChip"));
         first->addWidget(chip);
     }
@@ -242,11 +242,11 @@ QWidget* BacklinksPanel::buildRow(const LinkEntry& entry)
         snippet->setWordWrap(true);
         snippet->setTextFormat(Qt::RichText);
         snippet->setMaximumHeight(snippet->fontMetrics().lineSpacing() * 2 + 4); // two lines at most
-        const QString base = QStringLiteral("color: %1; font-size: 10px;").arg(css(KXwithOpacity(_ink, 0.4)));
+        const QString base = QStringLiteral("color: %1; font-size: 10px;").arg(cssHexArgb(KXwithOpacity(_ink, 0.4)));
         if (auto runs = snippetRuns(*entry.context, noteTitle)) {
             snippet->setText(QStringLiteral("<span style=\"%1\">%2<span style=\"color: %3; font-weight: 600; background: %4;\">%5</span>%6</span>")
-                                 .arg(base, runs->before.toHtmlEscaped(), css(KXwithOpacity(_ink, 0.6)),
-                                      css(KXwithOpacity(_ink, 0.06)), runs->match.toHtmlEscaped(),
+                                 .arg(base, runs->before.toHtmlEscaped(), cssHexArgb(KXwithOpacity(_ink, 0.6)),
+                                      cssHexArgb(KXwithOpacity(_ink, 0.06)), runs->match.toHtmlEscaped(),
                                       runs->after.toHtmlEscaped()));
         } else {
             snippet->setText(QStringLiteral("<span style=\"%1\">%2</span>").arg(base, entry.context->toHtmlEscaped()));
@@ -255,7 +255,7 @@ QWidget* BacklinksPanel::buildRow(const LinkEntry& entry)
     }
     rl->addLayout(col, 1);
     if (entry.exists && entry.note) {
-        rl->addWidget(text(chromeGlyph(entry.blockId ? QStringLiteral("gps_fixed") : QStringLiteral("login")), 12,
+        rl->addWidget(textLabel(chromeGlyph(entry.blockId ? QStringLiteral("gps_fixed") : QStringLiteral("login")), 12,
                            KXwithOpacity(KXwithOpacity(_subtle, 0.6), 0.3), row));
         row->setCursor(Qt::PointingHandCursor);
         row->setFocusPolicy(Qt::TabFocus);

@@ -1,4 +1,5 @@
 #include "widgets/chrome/editor/editor_empty_state.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "utils/color_utils.h"
@@ -14,7 +15,6 @@
 namespace zn {
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QLabel* tile(const QString& glyph, int size, int glyphPx, const QColor& fill, const QColor& ink, QWidget* parent)
 {
@@ -22,7 +22,7 @@ QLabel* tile(const QString& glyph, int size, int glyphPx, const QColor& fill, co
     l->setAlignment(Qt::AlignCenter);
     l->setFixedSize(size, size);
     l->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; font-size: %4px;")
-                         .arg(css(fill), css(ink))
+                         .arg(cssHexArgb(fill), cssHexArgb(ink))
                          .arg(size / 4)
                          .arg(glyphPx));
     return l;
@@ -97,7 +97,7 @@ void EditorEmptyState::rebuild()
         auto* l = new QLabel(s, holder);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;").arg(css(c)).arg(px).arg(weight));
+        l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;").arg(cssHexArgb(c)).arg(px).arg(weight));
         col->addWidget(l);
         return l;
     };
@@ -107,7 +107,7 @@ void EditorEmptyState::rebuild()
         QColor fill = ink;
         fill.setAlphaF(0.05);
         box->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 10px 14px; font-size: 12px;")
-                               .arg(css(muted), css(fill)));
+                               .arg(cssHexArgb(muted), cssHexArgb(fill)));
         col->addWidget(box);
     };
 
@@ -147,7 +147,7 @@ void EditorEmptyState::rebuild()
         _create->setFixedHeight(52);
         _create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
                                               " font-size: 15px; font-weight: 600; }")
-                                   .arg(css(primary), css(pal.color(QPalette::HighlightedText))));
+                                   .arg(cssHexArgb(primary), cssHexArgb(pal.color(QPalette::HighlightedText))));
         col->addWidget(_create);
         hintBox(chromeGlyph(QStringLiteral("lightbulb")),
                 S::tr(QStringLiteral("Tip: After creating a note, the editor toolbar will show more features"),
@@ -166,11 +166,11 @@ void EditorEmptyState::rebuild()
         for (int i = 0; i < 2; ++i) {
             auto* rule = new QWidget(holder);
             rule->setFixedHeight(1);
-            rule->setStyleSheet(QStringLiteral("background: %1;").arg(css(line)));
+            rule->setStyleSheet(QStringLiteral("background: %1;").arg(cssHexArgb(line)));
             orRow->addWidget(rule, 1);
             if (i == 0) {
                 auto* orLabel = new QLabel(S::tr(QStringLiteral("or"), QStringLiteral("或者")), holder);
-                orLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(css(muted)));
+                orLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssHexArgb(muted)));
                 orRow->addWidget(orLabel);
             }
         }
@@ -179,7 +179,7 @@ void EditorEmptyState::rebuild()
         _create->setFixedHeight(44);
         _create->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
                                               " border-radius: 10px; font-size: 14px; font-weight: 600; }")
-                                   .arg(css(primary)));
+                                   .arg(cssHexArgb(primary)));
         col->addWidget(_create);
         break;
     }

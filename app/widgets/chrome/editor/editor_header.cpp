@@ -1,4 +1,5 @@
 #include "widgets/chrome/editor/editor_header.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "utils/color_utils.h"
@@ -13,9 +14,6 @@
 #include <QToolButton>
 
 namespace zn {
-namespace {
-QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
-} // namespace
 
 EditorHeader::EditorHeader(EditorHeaderConfig config, QWidget* parent) : QWidget(parent), _config(std::move(config))
 {
@@ -146,7 +144,7 @@ void EditorHeader::rebuild()
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setAutoRaise(true);
-        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: 13px; }").arg(css(ink)));
+        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: 13px; }").arg(cssHexArgb(ink)));
         return b;
     };
 
@@ -160,7 +158,7 @@ void EditorHeader::rebuild()
         _titleEdit->setFrame(false);
         _titleEdit->setMinimumWidth(200);
         _titleEdit->setMaximumWidth(260);
-        _titleEdit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; font-size: 13pt; font-weight: 600; }").arg(css(ink)));
+        _titleEdit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; font-size: 13pt; font-weight: 600; }").arg(cssHexArgb(ink)));
         _titleEdit->installEventFilter(this);
         connect(_titleEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
             if (_config.titleChanged)
@@ -182,7 +180,7 @@ void EditorHeader::rebuild()
         const QString shown = empty ? S::tr(QStringLiteral("Untitled Note"), QStringLiteral("未命名笔记")) : title;
         _titleLabel->setText(_titleLabel->fontMetrics().elidedText(shown, Qt::ElideRight, 260));
         _titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 13pt; font-weight: 600;")
-                                       .arg(css(empty ? KXwithOpacity(ink, 0.4) : ink)));
+                                       .arg(cssHexArgb(empty ? KXwithOpacity(ink, 0.4) : ink)));
         _titleLabel->setToolTip(empty ? S::tr(QStringLiteral("Click to edit"), QStringLiteral("点击编辑"))
                                       : S::tr(QStringLiteral("View title"), QStringLiteral("查看标题")) + QStringLiteral(": ") + title);
         _titleLabel->installEventFilter(this);
@@ -218,7 +216,7 @@ void EditorHeader::rebuild()
             const quint32 dot = _config.tagColor ? _config.tagColor(tags[i]) : 0xFF9E9E9Eu;
             auto* chip = toolButton(QStringLiteral("● ") + tags[i], tags[i], _row);
             chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: 9pt; }")
-                                    .arg(css(KXalphaBlend(KXwithOpacity(dot, 0.5), ink))));
+                                    .arg(cssHexArgb(KXalphaBlend(KXwithOpacity(dot, 0.5), ink))));
             connect(chip, &QToolButton::clicked, this, editTags);
             _tagChips << chip;
             row->addWidget(chip);

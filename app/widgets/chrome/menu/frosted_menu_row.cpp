@@ -8,7 +8,7 @@
 
 namespace zn {
 namespace {
-QColor qc(quint32 argb) { return QColor::fromRgba(argb); }
+QColor rowColor(quint32 argb) { return QColor::fromRgba(argb); }
 } // namespace
 
 FrostedMenuRow::FrostedMenuRow(const FrostedMenuEntry& entry, quint32 onSurface, QWidget* parent)
@@ -72,7 +72,7 @@ void FrostedMenuRow::paintEvent(QPaintEvent*)
         f.setPixelSize(12);
         f.setWeight(QFont::Bold);
         p.setFont(f);
-        p.setPen(qc(ink));
+        p.setPen(rowColor(ink));
         const QRect band(0, 8, width(), height() - 12);
         if (!_entry.icon.isEmpty()) {
             QFont icon = f;
@@ -87,7 +87,7 @@ void FrostedMenuRow::paintEvent(QPaintEvent*)
         return;
     }
     if (_hovered && _entry.selectable())
-        p.fillRect(rect(), qc(KXwithOpacity(_onSurface, 0.06)));
+        p.fillRect(rect(), rowColor(KXwithOpacity(_onSurface, 0.06)));
     const quint32 labelColor = _entry.enabled ? _entry.color.value_or(text) : disabled;
     const quint32 iconColor = _entry.enabled ? _entry.iconColor.value_or(_entry.color.value_or(text)) : disabled;
     int x = 14;
@@ -96,7 +96,7 @@ void FrostedMenuRow::paintEvent(QPaintEvent*)
         QFont icon = f;
         icon.setPixelSize(16);
         p.setFont(icon);
-        p.setPen(qc(iconColor));
+        p.setPen(rowColor(iconColor));
         p.drawText(QRect(x, 0, 18, height()), Qt::AlignCenter, chromeGlyph(_entry.icon));
         x += 18 + 12;
     }
@@ -105,7 +105,7 @@ void FrostedMenuRow::paintEvent(QPaintEvent*)
         QFont check = f;
         check.setPixelSize(14);
         p.setFont(check);
-        p.setPen(qc(labelColor));
+        p.setPen(rowColor(labelColor));
         p.drawText(QRect(right - 16, 0, 16, height()), Qt::AlignCenter, QStringLiteral("✓"));
         labelRight -= 16 + 8;
     }
@@ -117,9 +117,9 @@ void FrostedMenuRow::paintEvent(QPaintEvent*)
         const int w = p.fontMetrics().horizontalAdvance(*_entry.shortcut) + 12;
         const QRect box(labelRight - w, (height() - 18) / 2, w, 18);
         p.setPen(Qt::NoPen);
-        p.setBrush(qc(KXwithOpacity(_onSurface, 0.08)));
+        p.setBrush(rowColor(KXwithOpacity(_onSurface, 0.08)));
         p.drawRoundedRect(box, 4, 4);
-        p.setPen(qc(KXwithOpacity(_onSurface, 0.5)));
+        p.setPen(rowColor(KXwithOpacity(_onSurface, 0.5)));
         p.drawText(box, Qt::AlignCenter, *_entry.shortcut);
         labelRight = box.left() - 12;
     }
@@ -127,7 +127,7 @@ void FrostedMenuRow::paintEvent(QPaintEvent*)
     if (_entry.checked)
         f.setWeight(QFont::DemiBold);
     p.setFont(f);
-    p.setPen(qc(labelColor));
+    p.setPen(rowColor(labelColor));
     p.drawText(QRect(x, 0, labelRight - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
                p.fontMetrics().elidedText(_entry.label, Qt::ElideRight, labelRight - x));
 }

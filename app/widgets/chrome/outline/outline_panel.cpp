@@ -1,4 +1,5 @@
 #include "widgets/chrome/outline/outline_panel.h"
+#include "utils/css_color.h"
 
 #include "core/outline/outline_helper.h"
 #include "l10n/s.h"
@@ -29,8 +30,7 @@
 namespace zn {
 namespace {
 
-QString css(quint32 argb) { return QColor::fromRgba(argb).name(QColor::HexArgb); }
-QColor qc(quint32 argb) { return QColor::fromRgba(argb); }
+QColor outlineColor(quint32 argb) { return QColor::fromRgba(argb); }
 
 double opacityForLevel(int level)
 {
@@ -56,7 +56,7 @@ QLabel* label(const QString& text, int px, quint32 color, QWidget* parent, int w
 {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
-                         .arg(css(color))
+                         .arg(cssHexArgb(color))
                          .arg(px)
                          .arg(weight));
     return l;
@@ -122,24 +122,24 @@ void OutlineHeadingRow::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (_current)
-        p.fillRect(rect(), qc(KXwithOpacity(_accent, 0.10)));
+        p.fillRect(rect(), outlineColor(KXwithOpacity(_accent, 0.10)));
     else if (_hovered)
-        p.fillRect(rect(), qc(KXwithOpacity(_text, 0.05)));
+        p.fillRect(rect(), outlineColor(KXwithOpacity(_text, 0.05)));
     if (_current)
-        p.fillRect(QRect(0, (height() - 16) / 2, 3, 16), qc(_accent));
+        p.fillRect(QRect(0, (height() - 16) / 2, 3, 16), outlineColor(_accent));
     const QRect toggle = toggleRect();
     if (_hasChildren) {
         QFont f = font();
         f.setPixelSize(13);
         p.setFont(f);
-        p.setPen(qc(KXwithOpacity(_text, 0.6)));
+        p.setPen(outlineColor(KXwithOpacity(_text, 0.6)));
         p.drawText(toggle, Qt::AlignCenter, chromeGlyph(_collapsed ? QStringLiteral("arrow_right") : QStringLiteral("arrow_down")));
     }
     QFont f = font();
     f.setPixelSize(13);
     f.setWeight(_current ? QFont::DemiBold : weightForLevel(_item.level));
     p.setFont(f);
-    p.setPen(qc(_current ? _accent : KXwithOpacity(_text, opacityForLevel(_item.level))));
+    p.setPen(outlineColor(_current ? _accent : KXwithOpacity(_text, opacityForLevel(_item.level))));
     const int x = toggle.right() + 4;
     p.drawText(QRect(x, 0, width() - x - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
                p.fontMetrics().elidedText(_item.text, Qt::ElideRight, width() - x - 8));
@@ -190,8 +190,8 @@ QString OutlinePanel::noteId(const NoteEntry& n) const
 void OutlinePanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), qc(_paper));
-    p.fillRect(QRect(0, 0, 1, height()), qc(KXwithOpacity(_text, 0.08)));
+    p.fillRect(rect(), outlineColor(_paper));
+    p.fillRect(QRect(0, 0, 1, height()), outlineColor(KXwithOpacity(_text, 0.08)));
 }
 
 void OutlinePanel::buildTabBar(QVBoxLayout* column)
@@ -231,7 +231,7 @@ void OutlinePanel::buildTabBar(QVBoxLayout* column)
     close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     close->setToolTip(S::tr(QStringLiteral("Close Sidebar"), QStringLiteral("关闭侧边栏")));
     close->setAccessibleName(close->toolTip());
-    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(css(KXwithOpacity(_text, 0.6))));
+    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }").arg(cssHexArgb(KXwithOpacity(_text, 0.6))));
     connect(close, &QToolButton::clicked, this, [this] {
         if (_config.onClose)
             _config.onClose();
@@ -260,10 +260,10 @@ void OutlinePanel::refreshTabs()
         const quint32 ink = current ? _accent : KXwithOpacity(_text, 0.5);
         b->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 13px; font-weight: %2; border: none;"
                                         " border-bottom: %3px solid %4; background: transparent; }")
-                             .arg(css(ink))
+                             .arg(cssHexArgb(ink))
                              .arg(current ? 700 : 400)
                              .arg(current ? 2 : 1)
-                             .arg(css(current ? _accent : KXwithOpacity(_text, 0.08))));
+                             .arg(cssHexArgb(current ? _accent : KXwithOpacity(_text, 0.08))));
     }
 }
 
@@ -334,7 +334,7 @@ void OutlinePanel::rebuildOutline()
                                   : S::tr(QStringLiteral("Expand All"), QStringLiteral("全部展开")));
     _collapseAll->setAccessibleName(_collapseAll->toolTip());
     _collapseAll->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 16px; border: none; background: transparent; }")
-                                    .arg(css(KXwithOpacity(_text, 0.6))));
+                                    .arg(cssHexArgb(KXwithOpacity(_text, 0.6))));
     connect(_collapseAll, &QToolButton::clicked, this, [this, none] {
         if (none)
             _collapsed = OutlineHelper::parentOffsets(OutlineHelper::buildTree(_config.outline));
@@ -382,7 +382,7 @@ void OutlinePanel::rebuildInfo()
     auto rule = [&] {
         auto* line = new QWidget(page);
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(css(KXwithOpacity(_text, 0.08))));
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(cssHexArgb(KXwithOpacity(_text, 0.08))));
         col->addSpacing(6);
         col->addWidget(line);
     };
@@ -410,8 +410,8 @@ void OutlinePanel::rebuildInfo()
         const quint32 ink = active ? activeColor : KXwithOpacity(_text, 0.4);
         b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 8px;"
                                         " font-size: 12px; font-weight: 600; padding: 4px 10px; }")
-                             .arg(css(ink), css(active ? KXwithOpacity(activeColor, 0.1) : KXwithOpacity(_text, 0.05)),
-                                  css(KXwithOpacity(ink, 0.3))));
+                             .arg(cssHexArgb(ink), cssHexArgb(active ? KXwithOpacity(activeColor, 0.1) : KXwithOpacity(_text, 0.05)),
+                                  cssHexArgb(KXwithOpacity(ink, 0.3))));
         const QString k = QLatin1String(key);
         connect(b, &QPushButton::clicked, this, [this, k] {
             if (!_config.note)
@@ -452,7 +452,7 @@ void OutlinePanel::rebuildInfo()
         for (const QString& t : tags) {
             auto* c = label(t, 11, KXwithOpacity(_text, 0.8), tagRow);
             c->setStyleSheet(c->styleSheet() + QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;")
-                                                   .arg(css(KXwithOpacity(_text, 0.05))));
+                                                   .arg(cssHexArgb(KXwithOpacity(_text, 0.05))));
             tl->addWidget(c);
         }
         tl->addStretch();
@@ -495,7 +495,7 @@ void OutlinePanel::rebuildInfo()
     auto* box = new QWidget(page);
     box->setObjectName(QStringLiteral("securityBox"));
     box->setStyleSheet(QStringLiteral("#securityBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(css(KXwithOpacity(_text, 0.03)), css(KXwithOpacity(_text, 0.08))));
+                           .arg(cssHexArgb(KXwithOpacity(_text, 0.03)), cssHexArgb(KXwithOpacity(_text, 0.08))));
     auto* bl = new QVBoxLayout(box);
     ColorScheme scheme;
     scheme.dark = _dark;
@@ -530,7 +530,7 @@ void OutlinePanel::rebuildInfo()
         tech->setText(S::tr(QStringLiteral("Technical Parameters"), QStringLiteral("技术参数")));
         tech->setCheckable(true);
         tech->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 12px; border: none; background: transparent; }")
-                                .arg(css(KXwithOpacity(_text, 0.6))));
+                                .arg(cssHexArgb(KXwithOpacity(_text, 0.6))));
         auto* params = new QWidget(page);
         auto* pl = new QVBoxLayout(params);
         pl->setContentsMargins(0, 0, 0, 0);
@@ -597,7 +597,7 @@ void OutlinePanel::rebuildBacklinks()
         row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: %1; font-size: 13px; border: none;"
                                           " padding: 6px 4px; background: transparent; }"
                                           "QPushButton:hover { background: %2; border-radius: 6px; }")
-                               .arg(css(KXwithOpacity(_text, 0.9)), css(KXwithOpacity(_text, 0.05))));
+                               .arg(cssHexArgb(KXwithOpacity(_text, 0.9)), cssHexArgb(KXwithOpacity(_text, 0.05))));
         if (target) {
             connect(row, &QPushButton::clicked, this, [this, target] {
                 if (_config.onOpenNote)

@@ -1,4 +1,5 @@
 #include "widgets/chrome/reminders/reminder_floating_panel.h"
+#include "utils/css_color.h"
 
 #include "l10n/s.h"
 #include "utils/color_utils.h"
@@ -15,9 +16,6 @@
 #include <QVBoxLayout>
 
 namespace zn {
-namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-} // namespace
 
 ReminderFloatingPanel::ReminderFloatingPanel(QWidget* window, ActionCallback onAction, SnoozeCallback onSnooze,
                                              std::function<QDateTime()> now)
@@ -126,7 +124,7 @@ QWidget* ReminderFloatingPanel::buildCard(const InAppReminderInfo& info)
         fill.setAlphaF(0.18);
         b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
                                         " font-size: 12px; font-weight: 500; padding: 3px 8px; }")
-                             .arg(css(ink), css(fill)));
+                             .arg(cssHexArgb(ink), cssHexArgb(fill)));
         QPointer<ReminderFloatingPanel> self(this);
         const InAppReminderInfo copy = info;
         if (action != QLatin1String("snooze")) {
@@ -155,7 +153,7 @@ QWidget* ReminderFloatingPanel::buildCard(const InAppReminderInfo& info)
     if (info.status) {
         auto* row = new QHBoxLayout;
         auto* done = new QLabel(QStringLiteral("✓ ") + S::tr(QStringLiteral("Done: "), QStringLiteral("已完成：")) + title, card);
-        done->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
+        done->setStyleSheet(QStringLiteral("color: %1;").arg(cssHexArgb(ink)));
         row->addWidget(done, 1);
         row->addWidget(chip(QStringLiteral("undo"), S::tr(QStringLiteral("Undo"), QStringLiteral("撤销")), QStringLiteral("history"), card));
         row->addWidget(close);
@@ -164,18 +162,18 @@ QWidget* ReminderFloatingPanel::buildCard(const InAppReminderInfo& info)
     }
     auto* top = new QHBoxLayout;
     auto* bell = new QLabel(chromeGlyph(QStringLiteral("notifications_active")), card);
-    bell->setStyleSheet(QStringLiteral("color: %1;").arg(css(primary)));
+    bell->setStyleSheet(QStringLiteral("color: %1;").arg(cssHexArgb(primary)));
     top->addWidget(bell, 0, Qt::AlignTop);
     auto* t = new QLabel(title, card);
     t->setWordWrap(true);
     t->setMaximumHeight(t->fontMetrics().lineSpacing() * 2 + 2);
-    t->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(css(ink)));
+    t->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssHexArgb(ink)));
     top->addWidget(t, 1);
     top->addWidget(close, 0, Qt::AlignTop);
     col->addLayout(top);
     auto* when = new QLabel(reminderRelativeTime(info.queuedAt, _now()) + QStringLiteral(" · ") + reminderKindLabel(info.reminderType), card);
     when->setObjectName(QStringLiteral("reminderWhen"));
-    when->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(css(muted)));
+    when->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssHexArgb(muted)));
     col->addWidget(when);
     auto* actions = new QHBoxLayout;
     if (info.noteId)

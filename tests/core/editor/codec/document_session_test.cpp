@@ -54,13 +54,13 @@ struct Session {
 
 const QString kZwsp = QString(QChar(0x200B));
 
-QString textOf(const MutableDocument& doc, const QString& id)
+QString sessionTextOf(const MutableDocument& doc, const QString& id)
 {
     auto n = doc.nodeAs<TextNode>(id);
     return n ? n->text().toPlainText() : QStringLiteral("<none>");
 }
 
-DocumentSelection caret(const QString& id, int offset) { return DocumentSelection::collapsed(DocumentPosition::text(id, offset)); }
+DocumentSelection caretAt(const QString& id, int offset) { return DocumentSelection::collapsed(DocumentPosition::text(id, offset)); }
 
 QString linesOf(int n)
 {
@@ -149,7 +149,7 @@ TEST(DocumentSession, MarkdownFromOutside)
     s.session.buildFromMarkdown(QStringLiteral("first\n") + kZwsp + QStringLiteral("\nlast"));
     // The caret in the empty line: the inserted nodes take its place.
     const QString emptyId = s.session.document().nodeAt(2)->id();
-    s.session.composer().setSelectionWithReason(caret(emptyId, 0));
+    s.session.composer().setSelectionWithReason(caretAt(emptyId, 0));
     s.session.insertMarkdownAtCursor(QStringLiteral("# T\n- item"));
     EXPECT_EQ(s.texts(), (QStringList{"noteHeader", "first", "T", "item", "last", "noteFooter"}));
     EXPECT_EQ(s.markdowns.size(), 1);
@@ -158,7 +158,7 @@ TEST(DocumentSession, MarkdownFromOutside)
 
     // After the last node: an empty line follows the inserted nodes.
     const QString lastId = s.session.document().nodeAt(4)->id();
-    s.session.composer().setSelectionWithReason(caret(lastId, 2));
+    s.session.composer().setSelectionWithReason(caretAt(lastId, 2));
     s.session.insertMarkdownAtCursor(QStringLiteral("tail"));
     EXPECT_EQ(s.texts().mid(4), (QStringList{"last", "tail", kZwsp, "noteFooter"}));
 
@@ -258,7 +258,7 @@ TEST(DocumentSession, TypedShortcutsOnceTheChangeSettled)
         s.session.buildFromMarkdown(QString::fromUtf8(c.before).isEmpty() ? QStringLiteral("\u200B") : QString::fromUtf8(c.before));
         const NodePtr first = s.session.document().nodeAt(1);
         const int end = dynamic_cast<const TextNode&>(*first).text().length();
-        s.session.composer().setSelectionWithReason(caret(first->id(), QString::fromUtf8(c.before).isEmpty() ? 0 : end));
+        s.session.composer().setSelectionWithReason(caretAt(first->id(), QString::fromUtf8(c.before).isEmpty() ? 0 : end));
         s.type(QString::fromUtf8(c.typed));
         s.clock.advance(1);
         const auto p = s.session.document().nodeAs<ParagraphNode>(first->id());
@@ -268,7 +268,7 @@ TEST(DocumentSession, TypedShortcutsOnceTheChangeSettled)
         const auto bt = p->metadata().attribution(QStringLiteral("blockType"));
         EXPECT_EQ(bt && bt->id() == QLatin1String("blockquote"), c.quote);
         if (c.caret >= 0) {
-            EXPECT_EQ(s.session.composer().selection(), caret(first->id(), c.caret));
+            EXPECT_EQ(s.session.composer().selection(), caretAt(first->id(), c.caret));
         }
     }
 }
@@ -278,7 +278,7 @@ TEST(DocumentSession, RuleAndLinkShortcutsWhileTyping)
     Session s;
     s.session.buildFromMarkdown(QStringLiteral("--\nnext"));
     const QString id = s.session.document().nodeAt(1)->id();
-    s.session.composer().setSelectionWithReason(caret(id, 2));
+    s.session.composer().setSelectionWithReason(caretAt(id, 2));
     s.type(QStringLiteral("-"));
     s.clock.advance(1);
     EXPECT_EQ(s.session.document().nodeById(id)->metadata().string(QStringLiteral("kxBlockType")), QStringLiteral("hr"));
@@ -288,11 +288,11 @@ TEST(DocumentSession, RuleAndLinkShortcutsWhileTyping)
     // Typed link syntax becomes a link once complete; the caret stays after it.
     s.clock.advance(1000);
     const QString nextId = s.session.document().nodeAt(2)->id();
-    s.session.composer().setSelectionWithReason(caret(nextId, 4));
+    s.session.composer().setSelectionWithReason(caretAt(nextId, 4));
     s.type(QStringLiteral(" [x](u)"));
     s.clock.advance(1);
-    EXPECT_EQ(textOf(s.session.document(), nextId), QStringLiteral("next x"));
-    EXPECT_EQ(s.session.composer().selection(), caret(nextId, 6));
+    EXPECT_EQ(sessionTextOf(s.session.document(), nextId), QStringLiteral("next x"));
+    EXPECT_EQ(s.session.composer().selection(), caretAt(nextId, 6));
     EXPECT_TRUE(s.session.legacyLinksNormalized());
 
     // Undoing the rule conversion gives back the typed line, which is not converted again.
@@ -301,9 +301,9 @@ TEST(DocumentSession, RuleAndLinkShortcutsWhileTyping)
         ASSERT_TRUE(s.session.history().undo());
         s.clock.advance(1);
     }
-    EXPECT_EQ(textOf(s.session.document(), id), QStringLiteral("---"));
+    EXPECT_EQ(sessionTextOf(s.session.document(), id), QStringLiteral("---"));
     s.clock.advance(1000);
-    EXPECT_EQ(textOf(s.session.document(), id), QStringLiteral("---"));
+    EXPECT_EQ(sessionTextOf(s.session.document(), id), QStringLiteral("---"));
 }
 
 TEST(DocumentSession, LegacyLinksOfEveryParagraphOnOpen)
@@ -436,7 +436,7 @@ TEST(DocumentSession, LivePlainTextAndWordCount)
     EXPECT_EQ(s.counts.back(), words);
 
     // Typing reaches the count once the draft went out; a title change at once.
-    s.session.composer().setSelectionWithReason(caret(QStringLiteral("p"), 10));
+    s.session.composer().setSelectionWithReason(caretAt(QStringLiteral("p"), 10));
     s.type(QStringLiteral(" more words"));
     s.clock.advance(3000);
     EXPECT_EQ(s.session.wordCount(), words + 2);
@@ -471,7 +471,7 @@ TEST(DocumentSession, TypedTextContinuesLinksFormulasAndHeadings)
         SCOPED_TRACE(c.name);
         Session s;
         s.session.initWithNodes({c.paragraph});
-        s.session.composer().setSelectionWithReason(caret(QStringLiteral("p"), c.caret));
+        s.session.composer().setSelectionWithReason(caretAt(QStringLiteral("p"), c.caret));
         s.type(QString::fromLatin1(c.typed));
         s.clock.advance(1);
         const auto p = s.session.document().nodeAs<ParagraphNode>(QStringLiteral("p"));
@@ -480,6 +480,6 @@ TEST(DocumentSession, TypedTextContinuesLinksFormulasAndHeadings)
         ASSERT_FALSE(spans.empty());
         EXPECT_EQ(spans.front().start, 0);
         EXPECT_EQ(spans.front().end, c.coveredEnd);
-        EXPECT_EQ(s.session.composer().selection(), caret(QStringLiteral("p"), c.caret + 1));
+        EXPECT_EQ(s.session.composer().selection(), caretAt(QStringLiteral("p"), c.caret + 1));
     }
 }

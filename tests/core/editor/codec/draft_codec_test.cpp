@@ -21,7 +21,7 @@ using namespace zn::codec_test;
 
 namespace {
 
-const QString kZwsp = QString(QChar(0x200B));
+const QString kDraftZwsp = QString(QChar(0x200B));
 const QString kObj = QString(QChar(0xFFFC));
 
 DraftWriter fixedClockWriter() { return DraftWriter([] { return qint64(1700000000123); }); }
@@ -71,9 +71,9 @@ std::vector<NodePtr> everyKind()
         para("ref", QStringLiteral("preview"),
              blockType("ref_block", {{"kxBlockType", "ref_block"}, {"ref_id", "r"}, {"ref_mode", "embed"}, {"target_note_id", "n1"},
                                      {"target_block_id", "b1"}, {"ref_preview", "full"}, {"target_title", "Target"}})),
-        para("canvas", kZwsp, kx("canvas", {{"canvasData", QVariantMap{{"nodes", QVariantList{QVariantMap{{"id", "a"}}}}, {"edges", QVariantList{}}}}})),
-        para("deck", kZwsp, kx("deck", {{"deckData", QVariantMap{{"slides", QVariantList{1, 2}}}}})),
-        para("ink", kZwsp, kx("ink_canvas", {{"kxInkCanvasAttrs", jsonToVariant(InkCanvasAttrs::fromJson(OrderedJson{{"paper_style", "grid"}, {"stroke_blob_id", "b"}}).toJson())}})),
+        para("canvas", kDraftZwsp, kx("canvas", {{"canvasData", QVariantMap{{"nodes", QVariantList{QVariantMap{{"id", "a"}}}}, {"edges", QVariantList{}}}}})),
+        para("deck", kDraftZwsp, kx("deck", {{"deckData", QVariantMap{{"slides", QVariantList{1, 2}}}}})),
+        para("ink", kDraftZwsp, kx("ink_canvas", {{"kxInkCanvasAttrs", jsonToVariant(InkCanvasAttrs::fromJson(OrderedJson{{"paper_style", "grid"}, {"stroke_blob_id", "b"}}).toJson())}})),
         std::make_shared<ImageNode>("img", QStringLiteral("att://res%202"), QString(), NodeMetadata{{"width", 320.0}, {"align", "center"}}),
         para("cap", QStringLiteral("A caption"), kx("image_caption", {{"_captionFor", "img"}})),
         para("hr", styled(kRuleText, {{named("hr_line"), 0, 6}}), kx("hr")),
@@ -97,8 +97,8 @@ TEST_F(DraftCodec, WritesEnvelopeAndBlocksInExactMemberOrder)
     auto payload = writer.assemble(withHeaderFooter({
         para("a", styled(QStringLiteral("hi there"), {{named("bold"), 3, 3}})),
         para("e", QString(), NodeMetadata{{"embedTarget", "N"}}),
-        para("c", kZwsp, kx("canvas")),
-        para("code", kZwsp, blockType("code_block")),
+        para("c", kDraftZwsp, kx("canvas")),
+        para("code", kDraftZwsp, blockType("code_block")),
     }), registries);
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->json,
@@ -176,7 +176,7 @@ TEST_F(DraftCodec, ParagraphFormsFollowTheirMarksAndPrefixes)
          R"({"id":"x","type":"paragraph","content":{"text":"ab","spans":[{"kind":"font_size","data":{"scale":1.0},"start":0,"end":1}]}})"},
         {"rule by attribution", para("x", styled(kRuleText, {{named("hr_line"), 0, 6}})),
          R"({"id":"x","type":"hr","content":{},"attrs":{}})"},
-        {"ink without attrs", para("x", kZwsp, kx("ink_canvas")), R"({"id":"x","type":"ink_canvas","content":{},"attrs":{}})"},
+        {"ink without attrs", para("x", kDraftZwsp, kx("ink_canvas")), R"({"id":"x","type":"ink_canvas","content":{},"attrs":{}})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ using namespace zn::codec_test;
 
 namespace {
 
-const QString kZwsp = QString(QChar(0x200B));
+const QString kExportZwsp = QString(QChar(0x200B));
 
 QString md(const std::vector<NodePtr>& body) { return exportMarkdown(withHeaderFooter(body), ListTaskRegistries()); }
 
@@ -36,8 +36,8 @@ TEST_F(MarkdownExport, EachBlockKind)
         QString expected;
     };
     const Case cases[] = {
-        {"empty paragraph", para("p", kZwsp), kZwsp + "\n"},
-        {"truly empty paragraph", para("p", QString()), kZwsp + "\n"},
+        {"empty paragraph", para("p", kExportZwsp), kExportZwsp + "\n"},
+        {"truly empty paragraph", para("p", QString()), kExportZwsp + "\n"},
         {"heading from level", para("p", QStringLiteral("  Title"), NodeMetadata{{"kxHeadingLevel", 2}}), "## Title\n"},
         {"heading already marked", para("p", styled(QStringLiteral("# T"), {{named("h1_body"), 0, 2}})), "# T\n"},
         {"quote of two lines", para("p", QStringLiteral("a\nb"), blockType("blockquote")), "> a\n> b\n"},
@@ -56,9 +56,9 @@ TEST_F(MarkdownExport, EachBlockKind)
         {"asset", para("a", QStringLiteral("f.pdf"), kx("asset", {{"resource_id", "r9"}})), "[f.pdf](kx://asset/r9)\n\n"},
         {"math block", para("m", QStringLiteral("x^2"), kx("math_block")), "\n$$\nx^2\n$$\n\n"},
         {"diagram default language", para("d", QStringLiteral("graph"), kx("diagram")), "\n```mermaid\ngraph\n```\n\n"},
-        {"canvas", para("c", kZwsp, kx("canvas", {{"canvasData", QVariantMap{{"nodes", QVariantList{1, 2}}}}})),
+        {"canvas", para("c", kExportZwsp, kx("canvas", {{"canvasData", QVariantMap{{"nodes", QVariantList{1, 2}}}}})),
          "\n<!-- Canvas: 2 nodes, 0 edges -->\n```canvas\n{\"nodes\":[1,2]}\n```\n\n"},
-        {"deck without data", para("d", kZwsp, kx("deck")), "\n```deck\n```\n\n"},
+        {"deck without data", para("d", kExportZwsp, kx("deck")), "\n```deck\n```\n\n"},
         {"embed", para("e", QStringLiteral("![[N]]"), NodeMetadata{{"embedTarget", "N"}}), "![[N]]\n\n"},
         {"block reference", para("r", QStringLiteral("x"), kx("ref_block", {{"target_title", "T"}, {"target_block_id", "b"}, {"ref_mode", "embed"}, {"ref_preview", "full"}})),
          "![[T#^b?preview=full]]\n\n"},
@@ -118,7 +118,7 @@ TEST_F(MarkdownExport, InlineEncodingEdgeCases)
         QString expected;
     };
     const Case cases[] = {
-        {"only zero-width space", AttributedText(kZwsp), ""},
+        {"only zero-width space", AttributedText(kExportZwsp), ""},
         {"only sentinels", AttributedText(QStringLiteral("\u2061\u2061")), ""},
         {"bold", styled(QStringLiteral("ab"), {{named("bold"), 0, 1}}), "**ab**"},
         {"bold and italic share ends", styled(QStringLiteral("ab"), {{named("bold"), 0, 1}, {named("italics"), 0, 1}}), "***ab***"},

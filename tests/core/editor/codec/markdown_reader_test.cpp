@@ -16,7 +16,7 @@ using namespace zn::codec_test;
 
 namespace {
 
-const QString kZwsp = QString(QChar(0x200B));
+const QString kReaderZwsp = QString(QChar(0x200B));
 
 // Reads with ids "n0", "n1", ... so two reads of the same structure give the same ids.
 struct Read {
@@ -67,7 +67,7 @@ bool has(const AttributedText& t, const QString& id)
     return false;
 }
 
-const TextNode& textOf(const NodePtr& n) { return dynamic_cast<const TextNode&>(*n); }
+const TextNode& textNode(const NodePtr& n) { return dynamic_cast<const TextNode&>(*n); }
 
 // Our nodes in gfmStructure()'s form: flat list items with indents become nested lists.
 QStringList ourStructure(const std::vector<NodePtr>& nodes)
@@ -164,20 +164,20 @@ TEST(MarkdownReader, LineTests)
     {
         const auto r = readMd(QString());
         ASSERT_EQ(r.nodes.size(), 1u);
-        EXPECT_EQ(textOf(r.nodes[0]).text().toPlainText(), QString());
+        EXPECT_EQ(textNode(r.nodes[0]).text().toPlainText(), QString());
     }
     {
         const auto r = readMd(QStringLiteral("Hello\r\nWorld"));
         ASSERT_EQ(r.nodes.size(), 2u);
-        EXPECT_EQ(textOf(r.nodes[1]).text().toPlainText(), QStringLiteral("World"));
+        EXPECT_EQ(textNode(r.nodes[1]).text().toPlainText(), QStringLiteral("World"));
     }
     {
         // Blank lines before content make nothing; the first after content separates.
-        const auto r = readMd(QStringLiteral("\n\na\n\n\n\nb\n") + kZwsp);
+        const auto r = readMd(QStringLiteral("\n\na\n\n\n\nb\n") + kReaderZwsp);
         ASSERT_EQ(r.nodes.size(), 5u);
-        EXPECT_EQ(textOf(r.nodes[1]).text().toPlainText(), kZwsp);
-        EXPECT_EQ(textOf(r.nodes[2]).text().toPlainText(), kZwsp);
-        EXPECT_EQ(textOf(r.nodes[4]).text().toPlainText(), kZwsp);
+        EXPECT_EQ(textNode(r.nodes[1]).text().toPlainText(), kReaderZwsp);
+        EXPECT_EQ(textNode(r.nodes[2]).text().toPlainText(), kReaderZwsp);
+        EXPECT_EQ(textNode(r.nodes[4]).text().toPlainText(), kReaderZwsp);
     }
 }
 
@@ -220,8 +220,9 @@ TEST(MarkdownReader, BlockKinds)
         const auto r = readMd(QString::fromUtf8(c.markdown));
         ASSERT_EQ(r.nodes.size(), 1u);
         EXPECT_EQ(r.nodes[0]->nodeType(), QString::fromLatin1(c.nodeType));
-        if (c.text)
-            EXPECT_EQ(textOf(r.nodes[0]).text().toPlainText(), QString::fromUtf8(c.text));
+        if (c.text) {
+            EXPECT_EQ(textNode(r.nodes[0]).text().toPlainText(), QString::fromUtf8(c.text));
+        }
         for (const auto& [key, value] : c.metadata)
             EXPECT_TRUE(NodeMetadata::valuesEqual(r.nodes[0]->metadataValue(key), value)) << key.toStdString();
     }
@@ -237,7 +238,7 @@ TEST(MarkdownReader, MultiLineConstructs)
     {
         const auto r = readMd(QStringLiteral("> a\n> b\n\n> c"));
         ASSERT_EQ(r.nodes.size(), 2u);
-        EXPECT_EQ(textOf(r.nodes[0]).text().toPlainText(), QStringLiteral("a\nb"));
+        EXPECT_EQ(textNode(r.nodes[0]).text().toPlainText(), QStringLiteral("a\nb"));
     }
     {
         const auto r = readMd(QStringLiteral("<details open>\n<summary>T</summary>\n\nBody\n\n</details>"));
@@ -255,8 +256,8 @@ TEST(MarkdownReader, MultiLineConstructs)
         // An unclosed fence keeps its lines as code paragraphs.
         const auto r = readMd(QStringLiteral("```js\na\nb"));
         ASSERT_EQ(r.nodes.size(), 3u);
-        EXPECT_TRUE(has(textOf(r.nodes[0]).text(), QStringLiteral("code_fence_marker")));
-        EXPECT_TRUE(has(textOf(r.nodes[2]).text(), QStringLiteral("code_block")));
+        EXPECT_TRUE(has(textNode(r.nodes[0]).text(), QStringLiteral("code_fence_marker")));
+        EXPECT_TRUE(has(textNode(r.nodes[2]).text(), QStringLiteral("code_block")));
     }
     {
         // Tables: short rows padded, long rows cut, escaped pipes kept; ended by a line without "|".
@@ -271,7 +272,7 @@ TEST(MarkdownReader, MultiLineConstructs)
         EXPECT_TRUE(std::dynamic_pointer_cast<const KXTableNode>(readMd(QStringLiteral("a | b\n--- | ---")).nodes[0]));
         const auto one = readMd(QStringLiteral("| A |\n| --- |"));
         EXPECT_EQ(one.nodes.size(), 2u);
-        EXPECT_TRUE(has(textOf(one.nodes[0]).text(), QStringLiteral("table_line")));
+        EXPECT_TRUE(has(textNode(one.nodes[0]).text(), QStringLiteral("table_line")));
         EXPECT_FALSE(std::dynamic_pointer_cast<const KXTableNode>(readMd(QStringLiteral("| A | B |\n| -- | -- |")).nodes[0]));
     }
     {
@@ -282,20 +283,20 @@ TEST(MarkdownReader, MultiLineConstructs)
         ASSERT_TRUE(img);
         EXPECT_EQ(img->metadataValue(QStringLiteral("width")).toDouble(), 300.0);
         EXPECT_EQ(img->metadata().string(QStringLiteral("align")), QStringLiteral("center"));
-        EXPECT_EQ(textOf(r.nodes[1]).text().toPlainText(), QStringLiteral("Logo"));
+        EXPECT_EQ(textNode(r.nodes[1]).text().toPlainText(), QStringLiteral("Logo"));
         EXPECT_EQ(r.nodes[1]->metadata().string(QStringLiteral("_captionFor")), img->id());
 
         const auto c = readMd(QStringLiteral("![Logo](att://x)\n\n*A caption*\nnext"));
         ASSERT_EQ(c.nodes.size(), 3u);
-        EXPECT_EQ(textOf(c.nodes[1]).text().toPlainText(), QStringLiteral("A caption"));
+        EXPECT_EQ(textNode(c.nodes[1]).text().toPlainText(), QStringLiteral("A caption"));
         const auto bold = readMd(QStringLiteral("![Logo](att://x)\n**bold**"));
         ASSERT_EQ(bold.nodes.size(), 3u);
-        EXPECT_EQ(textOf(bold.nodes[1]).text().toPlainText(), QStringLiteral("Logo"));
+        EXPECT_EQ(textNode(bold.nodes[1]).text().toPlainText(), QStringLiteral("Logo"));
 
         const auto div = readMd(QStringLiteral("<div align=\"center\">![Logo|200](att://x)</div>"));
         ASSERT_EQ(div.nodes.size(), 2u);
         EXPECT_EQ(div.nodes[0]->metadataValue(QStringLiteral("width")).toDouble(), 200.0);
-        EXPECT_EQ(textOf(div.nodes[1]).text().toPlainText(), QStringLiteral("Logo"));
+        EXPECT_EQ(textNode(div.nodes[1]).text().toPlainText(), QStringLiteral("Logo"));
         EXPECT_EQ(readMd(QStringLiteral("<div>![a](b)</div>")).nodes[0]->nodeType(), QStringLiteral("paragraph"));
     }
 }
@@ -323,23 +324,23 @@ TEST(MarkdownReader, LegacyPrefixesAndDueComments)
         const auto r = readMd(QString::fromUtf8(c.markdown));
         ASSERT_EQ(r.nodes.size(), 1u);
         EXPECT_EQ(r.nodes[0]->nodeType(), QString::fromLatin1(c.nodeType));
-        EXPECT_EQ(textOf(r.nodes[0]).text().toPlainText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(textNode(r.nodes[0]).text().toPlainText(), QString::fromUtf8(c.text));
     }
     // Styles after a cut prefix stay on their characters.
     const auto styledItem = readMd(QStringLiteral("\u2022 **bold** rest"));
-    const AttributedText& t = textOf(styledItem.nodes[0]).text();
+    const AttributedText& t = textNode(styledItem.nodes[0]).text();
     const int b = int(t.toPlainText().indexOf(QLatin1Char('b')));
     EXPECT_TRUE(t.hasAttributionAt(b, named("bold")));
 
     // A task's due comment becomes its reminder; an unreadable date is dropped with it.
     const auto due = readMd(QStringLiteral("- [x] pay <!-- due:2024-05-01T09:00:00.000 remind:30 -->"));
-    EXPECT_EQ(textOf(due.nodes[0]).text().toPlainText(), QStringLiteral("pay"));
+    EXPECT_EQ(textNode(due.nodes[0]).text().toPlainText(), QStringLiteral("pay"));
     const auto reminder = due.registries.taskReminder(due.nodes[0]->id());
     ASSERT_TRUE(reminder);
     EXPECT_EQ(reminder->dueDateMs, QDateTime(QDate(2024, 5, 1), QTime(9, 0)).toMSecsSinceEpoch());
     EXPECT_EQ(reminder->reminderMinutesBefore, 30);
     const auto bad = readMd(QStringLiteral("- [ ] pay <!-- due:tomorrow -->"));
-    EXPECT_EQ(textOf(bad.nodes[0]).text().toPlainText(), QStringLiteral("pay"));
+    EXPECT_EQ(textNode(bad.nodes[0]).text().toPlainText(), QStringLiteral("pay"));
     EXPECT_TRUE(bad.registries.isEmpty());
 
     // A code paragraph keeps its prefix.

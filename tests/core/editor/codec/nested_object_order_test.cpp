@@ -11,7 +11,7 @@ using namespace zn::codec_test;
 
 namespace {
 
-const QString kZwsp = QString(QChar(0x200B));
+const QString kOrderZwsp = QString(QChar(0x200B));
 
 // Members deliberately out of alphabetical order, nested one to four levels deep.
 const char* kCanvas = R"({"zeta":1,"nodes":[{"y":2,"x":1,"data":{"z":{"b":1,"a":{"k":true,"c":null}},"a":0}}],"edges":[],"alpha":{"m":1,"b":{"d":1,"c":2}}})";
@@ -30,11 +30,11 @@ std::vector<NodePtr> nestedDocument()
     KXTableNode::Grid grid = {{AttributedText(QStringLiteral("a"))}};
     KXTableNode::ImageGrid images = {{std::nullopt}};
     return {
-        para("canvas", kZwsp, kx("canvas", {{"canvasData", ordered(kCanvas)}})),
-        para("deck", kZwsp, kx("deck", {{"deckData", ordered(kDeck)}})),
+        para("canvas", kOrderZwsp, kx("canvas", {{"canvasData", ordered(kCanvas)}})),
+        para("deck", kOrderZwsp, kx("deck", {{"deckData", ordered(kDeck)}})),
         para("dia", QStringLiteral("graph TD;A-->B"),
              blockType("diagram", {{"kxBlockType", "diagram"}, {"diagramLanguage", "mermaid"}, {"diagramOptions", ordered(kOptions)}})),
-        para("ink", kZwsp, kx("ink_canvas", {{"kxInkCanvasAttrs", ordered(kInk)}})),
+        para("ink", kOrderZwsp, kx("ink_canvas", {{"kxInkCanvasAttrs", ordered(kInk)}})),
         std::make_shared<KXTableNode>(grid, "tbl", images, NodeMetadata{{"cellColors", ordered(kColors)}, {"custom", ordered(kCustom)}}),
     };
 }
@@ -44,14 +44,14 @@ std::string dumpOf(const NodePtr& node, const char* key)
     return variantToJson(node->metadata().value(QString::fromLatin1(key))).dump();
 }
 
-DraftWriter fixedClockWriter() { return DraftWriter([] { return qint64(1700000000123); }); }
+DraftWriter fixedClockDraftWriter() { return DraftWriter([] { return qint64(1700000000123); }); }
 
 } // namespace
 
 TEST(NestedObjectOrder, DraftRoundTripKeepsMemberOrderAtEveryDepth)
 {
     const ListTaskRegistries none;
-    auto first = fixedClockWriter().assemble(withHeaderFooter(nestedDocument()), none);
+    auto first = fixedClockDraftWriter().assemble(withHeaderFooter(nestedDocument()), none);
     ASSERT_TRUE(first);
     for (const char* nested : {kCanvas, kDeck, kOptions, kInk, kColors, kCustom}) {
         SCOPED_TRACE(nested);
@@ -75,7 +75,7 @@ TEST(NestedObjectOrder, DraftRoundTripKeepsMemberOrderAtEveryDepth)
     for (size_t i = 0; i < original.size(); ++i)
         EXPECT_EQ(original[i]->metadata(), (*read)[i]->metadata()) << original[i]->id().toStdString();
 
-    auto second = fixedClockWriter().assemble(withHeaderFooter(*read), registries);
+    auto second = fixedClockDraftWriter().assemble(withHeaderFooter(*read), registries);
     ASSERT_TRUE(second);
     EXPECT_EQ(first->json, second->json);
 
@@ -99,10 +99,10 @@ TEST(NestedObjectOrder, EqualityIgnoresOrderButTheWriterSeesAReordering)
     EXPECT_EQ(OrderedJsonObject(OrderedJson::array({1})).json().dump(), "{}");
 
     // The incremental writer re-serialises a node whose nested order alone changed.
-    auto writer = fixedClockWriter();
+    auto writer = fixedClockDraftWriter();
     const ListTaskRegistries none;
-    ASSERT_TRUE(writer.assemble(withHeaderFooter({para("c", kZwsp, kx("canvas", {{"canvasData", ab}}))}), none));
-    auto next = writer.assemble(withHeaderFooter({para("c", kZwsp, kx("canvas", {{"canvasData", ba}}))}), none);
+    ASSERT_TRUE(writer.assemble(withHeaderFooter({para("c", kOrderZwsp, kx("canvas", {{"canvasData", ab}}))}), none));
+    auto next = writer.assemble(withHeaderFooter({para("c", kOrderZwsp, kx("canvas", {{"canvasData", ba}}))}), none);
     ASSERT_TRUE(next);
     EXPECT_NE(next->json.find(R"("canvas_data":{"b":{"y":2,"x":[1,{"q":2,"p":1}]},"a":1.0})"), std::string::npos);
 }

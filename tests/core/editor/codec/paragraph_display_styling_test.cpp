@@ -9,7 +9,7 @@ using namespace zn::codec_test;
 
 namespace {
 
-const QString kZwsp = QString(QChar(0x200B));
+const QString kStylingZwsp = QString(QChar(0x200B));
 
 // "id@start-end" per span (links and wiki links with their payload), then the placeholders.
 QString describe(const AttributedText& t)
@@ -100,13 +100,13 @@ TEST(ParagraphDisplayStyling, RuleAndAtomicParagraphs)
         bool atomic;
     };
     const Case cases[] = {
-        {"rule block type", para("x", kZwsp, kx("hr")), true, true},
+        {"rule block type", para("x", kStylingZwsp, kx("hr")), true, true},
         {"rule attribution", para("x", styled(kRuleText, {{named("hr_line"), 0, 6}})), true, true},
         {"rule text with spaces", para("x", u"  ***  "_qs), true, true},
         {"two hyphens", para("x", u"--"_qs), false, false},
         {"mixed marks", para("x", u"-*-"_qs), false, false},
-        {"caret text only", para("x", kZwsp), false, false},
-        {"canvas", para("x", kZwsp, kx("canvas")), false, true},
+        {"caret text only", para("x", kStylingZwsp), false, false},
+        {"canvas", para("x", kStylingZwsp, kx("canvas")), false, true},
         {"code block", para("x", u"int x;"_qs, kx("code_block")), false, true},
         {"caption", para("x", u"cap"_qs, kx("image_caption")), false, false},
     };
@@ -173,7 +173,7 @@ TEST_F(SetParagraphText, RuleTextBecomesARuleWithACaretParagraph)
     EXPECT_EQ(ids(), (QStringList{u"p"_qs, u"new"_qs, kVirtualFooterId}));
     EXPECT_EQ(p().text(), styled(kRuleText, {{named("hr_line"), 0, 6}}));
     EXPECT_EQ(p().metadata(), paraMd(NodeMetadata{{"textAlign", "center"}, {"kxBlockType", "hr"}}));
-    EXPECT_EQ(p(u"new"_qs).text().toPlainText(), kZwsp);
+    EXPECT_EQ(p(u"new"_qs).text().toPlainText(), kStylingZwsp);
     EXPECT_EQ(composer.selection(), caret(u"new"_qs, 0));
     EXPECT_EQ(rebuilds, 1);
 
@@ -221,7 +221,7 @@ TEST_F(SetParagraphText, PrefixesHeadingsAndFences)
         {"heading prefix", AttributedText(), {}, u"## Title"_qs, styled(u"Title"_qs, {{named("h2_body"), 0, 4}}),
          NodeMetadata{{"kxHeadingLevel", 2}}},
         {"full-width heading mark, empty rest", AttributedText(), {}, u"\uFF03 "_qs,
-         styled(kZwsp, {{named("h1_body"), 0, 0}}), NodeMetadata{{"kxHeadingLevel", 1}}},
+         styled(kStylingZwsp, {{named("h1_body"), 0, 0}}), NodeMetadata{{"kxHeadingLevel", 1}}},
         {"seven marks are not a heading", AttributedText(), {}, u"####### x"_qs, AttributedText(u"####### x"_qs), {}},
         {"heading kept without a prefix", styled(u"old"_qs, {{named("h3_body"), 0, 2}}), {}, u"new **b**"_qs,
          styled(u"new \u2061b\u2061"_qs, {{named("h3_body"), 0, 6}, {named("inline_code_marker"), 4, 4},
