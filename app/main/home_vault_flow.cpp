@@ -51,7 +51,7 @@ namespace zn {
 
 namespace {
 
-QCoro::Task<void> doneTask() { co_return; }
+QCoro::Task<void> finishedTask() { co_return; }
 
 // One answer of a password prompt, delivered once.
 class PromptAnswer : public QObject {
@@ -149,10 +149,10 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     _screens = new VaultScreensWiring(this);
     _noteActions->hooks().extend = [self = QPointer<HomeVaultFlow>(this)](NoteMenuCallbacks& c) {
         c.onMoveToVault = [self](NoteRef note) {
-            return self ? self->_screens->transferNote(note->id(), VaultTransferMode::move) : doneTask();
+            return self ? self->_screens->transferNote(note->id(), VaultTransferMode::move) : finishedTask();
         };
         c.onCopyToVault = [self](NoteRef note) {
-            return self ? self->_screens->transferNote(note->id(), VaultTransferMode::copy) : doneTask();
+            return self ? self->_screens->transferNote(note->id(), VaultTransferMode::copy) : finishedTask();
         };
     };
     // A locked vault shows nothing of its notes until it is unlocked again.

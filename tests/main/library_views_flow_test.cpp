@@ -26,7 +26,7 @@ namespace ui = zn::test::ui;
 
 namespace {
 
-constexpr int kSlow = 30000;
+constexpr int kSlowLibrary = 30000;
 
 struct LibraryViewsFlowTest : ::testing::Test {
     QTemporaryDir tmp;
@@ -51,7 +51,7 @@ struct LibraryViewsFlowTest : ::testing::Test {
                             found = w;
                 return found != nullptr;
             },
-            kSlow);
+            kSlowLibrary);
         EXPECT_TRUE(ok);
         return found;
     }
@@ -72,7 +72,7 @@ TEST_F(LibraryViewsFlowTest, ModeTabsSwitchTheListBodyInTheMainWindow)
     {
         auto window = startWindow();
         HomePage* page = window->notesApp()->homePage();
-        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlow));
+        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowLibrary));
         auto* gate = qobject_cast<VaultGate*>(page->screenWidget(HomeScreen::vaultGate));
         ASSERT_NE(gate, nullptr);
         ASSERT_TRUE(ui::waitUntil([&] { return !gate->isLoading(); }));
@@ -88,14 +88,14 @@ TEST_F(LibraryViewsFlowTest, ModeTabsSwitchTheListBodyInTheMainWindow)
         ui::keyClicks(password->passwordField(), QStringLiteral("Tall-Oak-7731"));
         ui::keyClicks(password->confirmField(), QStringLiteral("Tall-Oak-7731"));
         ui::click(password->submitButton());
-        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlow));
+        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowLibrary));
 
         HomeVaultFlow* flow = window->notesApp()->vaultFlow();
         LibrarySidebar* library = flow->library();
-        ASSERT_TRUE(ui::waitUntil([&] { return library->isVisible(); }, kSlow));
+        ASSERT_TRUE(ui::waitUntil([&] { return library->isVisible(); }, kSlowLibrary));
         for (int n = 1; n <= 2; ++n) {
             ui::click(library->findChild<QWidget*>(QStringLiteral("libraryNewNote")));
-            ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == n; }, kSlow));
+            ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == n; }, kSlowLibrary));
         }
 
         ui::click(library->modeTab(ListMode::dateTree));

@@ -9,7 +9,7 @@ namespace zn {
 
 namespace {
 
-QString requiredString(const QVariantMap& args, const QString& key)
+QString requiredArg(const QVariantMap& args, const QString& key)
 {
     const QVariant v = args.value(key);
     if (v.typeId() != QMetaType::QString || v.toString().isEmpty())
@@ -19,7 +19,7 @@ QString requiredString(const QVariantMap& args, const QString& key)
 
 QString requiredNoteId(const QVariantMap& args)
 {
-    const QString id = requiredString(args, QStringLiteral("note_id"));
+    const QString id = requiredArg(args, QStringLiteral("note_id"));
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
     if (!valid.match(id).hasMatch())
         throw IpcError("invalid note id");
@@ -62,7 +62,7 @@ QCoro::Task<QVariant> WindowRequests::handle(QString method, QVariantMap args)
     }
     if (method == QLatin1String("save_attachment")) {
         const QString id = requiredNoteId(args);
-        const QString given = requiredString(args, QStringLiteral("name"));
+        const QString given = requiredArg(args, QStringLiteral("name"));
         const QString name = acceptableAttachmentName(given);
         if (name.isEmpty()) {
             qCWarning(lcVault) << "refused an attachment name from another window";

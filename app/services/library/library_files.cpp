@@ -55,7 +55,7 @@ std::optional<QString> text(const ojson& j, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<bool> flag(const ojson& j, const char* key)
+std::optional<bool> navFlag(const ojson& j, const char* key)
 {
     auto it = j.find(key);
     if (it == j.end() || !it->is_boolean())
@@ -67,7 +67,7 @@ const char* const kActivities[] = {"library", "calendar", "tags", "graph", "more
 const char* const kDimensions[] = {"all", "time", "tags"};
 
 template <size_t N>
-bool oneOf(const QString& name, const char* const (&names)[N])
+bool isOneOf(const QString& name, const char* const (&names)[N])
 {
     return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == QLatin1String(n); });
 }
@@ -175,32 +175,32 @@ NavPrefs NavPrefs::fromJson(const ojson& j)
     NavPrefs p;
     if (!j.is_object())
         return p;
-    if (auto d = text(j, "lastDimension"); d && oneOf(*d, kDimensions))
+    if (auto d = text(j, "lastDimension"); d && isOneOf(*d, kDimensions))
         p.lastDimension = *d;
-    if (auto a = text(j, "lastActivity"); a && oneOf(*a, kActivities))
+    if (auto a = text(j, "lastActivity"); a && isOneOf(*a, kActivities))
         p.lastActivity = *a;
     if (auto it = j.find("viewPrefs"); it != j.end() && it->is_object())
         for (const auto& [dimension, mode] : it->items()) {
             const QString d = QString::fromStdString(dimension);
-            if (!mode.is_string() || !oneOf(d, kDimensions))
+            if (!mode.is_string() || !isOneOf(d, kDimensions))
                 continue;
             if (auto m = listModeFromName(QString::fromStdString(mode.get<std::string>())))
                 p.viewPrefs[d] = *m;
         }
-    p.focusStackCollapsed = flag(j, "focusStackCollapsed");
-    p.quickFilterExpanded = flag(j, "quickFilterExpanded").value_or(true);
+    p.focusStackCollapsed = navFlag(j, "focusStackCollapsed");
+    p.quickFilterExpanded = navFlag(j, "quickFilterExpanded").value_or(true);
     p.lastWelcomePanelDate = text(j, "lastWelcomePanelDate");
-    p.searchBarHidden = flag(j, "searchBarHidden").value_or(false);
-    p.sidebarCollapsed = flag(j, "sidebarCollapsed").value_or(false);
+    p.searchBarHidden = navFlag(j, "searchBarHidden").value_or(false);
+    p.sidebarCollapsed = navFlag(j, "sidebarCollapsed").value_or(false);
     if (auto it = j.find("sidebarWidth"); it != j.end() && it->is_number()) {
         const double w = it->get<double>();
         if (std::isfinite(w))
             p.sidebarWidth = std::clamp(w, 240.0, 800.0);
     }
-    p.toolboxOpen = flag(j, "toolboxOpen").value_or(false);
+    p.toolboxOpen = navFlag(j, "toolboxOpen").value_or(false);
     if (auto tab = jsonWholeNumber(j, "toolboxTab"))
         p.toolboxTab = int(std::clamp<qint64>(*tab, 0, 4));
-    p.toolboxSwipeHintShown = flag(j, "toolboxSwipeHintShown").value_or(false);
+    p.toolboxSwipeHintShown = navFlag(j, "toolboxSwipeHintShown").value_or(false);
     return p;
 }
 

@@ -38,7 +38,7 @@ bool isHardStop(QChar c)
 
 bool isSoftStop(QChar c) { return c == QLatin1Char(')') || c == QLatin1Char('\''); }
 
-int hexValue(char c)
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -63,8 +63,8 @@ std::optional<QString> decodeComponent(const QString& text)
         }
         if (i + 2 >= in.size())
             return std::nullopt;
-        const int hi = hexValue(in[i + 1]);
-        const int lo = hexValue(in[i + 2]);
+        const int hi = hexDigitValue(in[i + 1]);
+        const int lo = hexDigitValue(in[i + 2]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         out.append(char(hi * 16 + lo));

@@ -16,7 +16,7 @@ namespace zn {
 
 namespace {
 
-FrostedMenuEntry entry(const QString& id, const QString& en, const QString& zh, const QString& icon, bool enabled)
+FrostedMenuEntry tabMenuEntry(const QString& id, const QString& en, const QString& zh, const QString& icon, bool enabled)
 {
     FrostedMenuEntry e = FrostedMenuEntry::item(id, S::tr(en, zh), icon);
     e.enabled = enabled;
@@ -31,21 +31,21 @@ void showTabContextMenu(TabWorkspace* tabs, int index, QPoint globalPos)
         return;
     const int count = tabs->tabs().count();
     QList<FrostedMenuEntry> entries;
-    entries << entry(QStringLiteral("popout"), QStringLiteral("Open in New Window"), QStringLiteral("在新窗口中打开"),
+    entries << tabMenuEntry(QStringLiteral("popout"), QStringLiteral("Open in New Window"), QStringLiteral("在新窗口中打开"),
                      QStringLiteral("open_in_new"), tabs->canPopOut());
     entries << FrostedMenuEntry::divider();
-    FrostedMenuEntry close = entry(QStringLiteral("close"), QStringLiteral("Close Tab"), QStringLiteral("关闭标签页"),
+    FrostedMenuEntry close = tabMenuEntry(QStringLiteral("close"), QStringLiteral("Close Tab"), QStringLiteral("关闭标签页"),
                                    QStringLiteral("close"), true);
     close.shortcut = QStringLiteral("Ctrl+W");
     entries << close;
-    entries << entry(QStringLiteral("close_others"), QStringLiteral("Close Other Tabs"), QStringLiteral("关闭其他标签页"),
+    entries << tabMenuEntry(QStringLiteral("close_others"), QStringLiteral("Close Other Tabs"), QStringLiteral("关闭其他标签页"),
                      QStringLiteral("close_fullscreen"), true);
     if (index < count - 1)
-        entries << entry(QStringLiteral("close_right"), QStringLiteral("Close Tabs to the Right"),
+        entries << tabMenuEntry(QStringLiteral("close_right"), QStringLiteral("Close Tabs to the Right"),
                          QStringLiteral("关闭右侧标签页"), QStringLiteral("chevron_right"), true);
     if (tabs->multiTab()) {
         entries << FrostedMenuEntry::divider();
-        entries << entry(QStringLiteral("merge"), QStringLiteral("Merge All Windows Here"), QStringLiteral("合并所有窗口到此"),
+        entries << tabMenuEntry(QStringLiteral("merge"), QStringLiteral("Merge All Windows Here"), QStringLiteral("合并所有窗口到此"),
                          QStringLiteral("merge"), tabs->canPopOut());
     }
     FrostedMenuOptions options;
@@ -83,25 +83,25 @@ void showTabMoreMenu(TabWorkspace* tabs, QPoint globalPos, const TabMoreMenuActi
     const bool vaultOpen = actions.vaultOpen && actions.vaultOpen();
     QList<FrostedMenuEntry> entries;
     if (vaultOpen) {
-        entries << entry(QStringLiteral("new_note"), QStringLiteral("New Note"), QStringLiteral("新建笔记"),
+        entries << tabMenuEntry(QStringLiteral("new_note"), QStringLiteral("New Note"), QStringLiteral("新建笔记"),
                          QStringLiteral("note_add"), bool(actions.newNote));
         entries << FrostedMenuEntry::divider();
     }
-    entries << entry(QStringLiteral("copy_markdown"), QStringLiteral("Copy as Markdown"), QStringLiteral("复制为 Markdown"),
+    entries << tabMenuEntry(QStringLiteral("copy_markdown"), QStringLiteral("Copy as Markdown"), QStringLiteral("复制为 Markdown"),
                      QStringLiteral("copy"), hasNote && actions.copyMarkdown);
     entries << FrostedMenuEntry::divider();
-    entries << entry(QStringLiteral("duplicate"), QStringLiteral("Duplicate Note"), QStringLiteral("复制笔记"),
+    entries << tabMenuEntry(QStringLiteral("duplicate"), QStringLiteral("Duplicate Note"), QStringLiteral("复制笔记"),
                      QStringLiteral("copy_all"), hasNote && actions.duplicate);
-    entries << entry(QStringLiteral("history"), QStringLiteral("Note History..."), QStringLiteral("笔记历史..."),
+    entries << tabMenuEntry(QStringLiteral("history"), QStringLiteral("Note History..."), QStringLiteral("笔记历史..."),
                      QStringLiteral("history"), hasNote && actions.history);
-    entries << entry(QStringLiteral("trash"), QStringLiteral("Move to Trash"), QStringLiteral("移到回收站"),
+    entries << tabMenuEntry(QStringLiteral("trash"), QStringLiteral("Move to Trash"), QStringLiteral("移到回收站"),
                      QStringLiteral("delete"), hasNote && actions.moveToTrash);
     entries << FrostedMenuEntry::divider();
-    FrostedMenuEntry opened = entry(QStringLiteral("opened_tabs"), QStringLiteral("Opened Notes"), QStringLiteral("已打开的笔记"),
+    FrostedMenuEntry opened = tabMenuEntry(QStringLiteral("opened_tabs"), QStringLiteral("Opened Notes"), QStringLiteral("已打开的笔记"),
                                     QStringLiteral("tab"), !tabs->tabs().isEmpty());
     opened.shortcut = QString::number(tabs->tabs().count());
     entries << opened;
-    entries << entry(QStringLiteral("import"), QStringLiteral("Import Documents..."), QStringLiteral("导入文档..."),
+    entries << tabMenuEntry(QStringLiteral("import"), QStringLiteral("Import Documents..."), QStringLiteral("导入文档..."),
                      QStringLiteral("download"), bool(actions.importDocuments));
     FrostedMenuOptions options;
     options.globalPosition = globalPos;

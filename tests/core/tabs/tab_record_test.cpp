@@ -18,7 +18,7 @@ TabRecord row(const QString& names, int active)
     return r;
 }
 
-QString names(const TabRecord& r)
+QString tabNames(const TabRecord& r)
 {
     QString out;
     for (const auto& n : r.tabs())
@@ -53,7 +53,7 @@ TEST(TabRecordTest, ClosingATabFollowsTheSuccessorRule)
     TabRecord r = row(QStringLiteral("AB"), 0);
     EXPECT_FALSE(r.removeAt(2));
     EXPECT_FALSE(r.removeAt(-1));
-    EXPECT_EQ(names(r), QStringLiteral("AB"));
+    EXPECT_EQ(tabNames(r), QStringLiteral("AB"));
 }
 
 TEST(TabRecordTest, ReorderPutsTheDraggedTabBeforeTheTargetAndKeepsTheActiveNote)
@@ -75,7 +75,7 @@ TEST(TabRecordTest, ReorderPutsTheDraggedTabBeforeTheTargetAndKeepsTheActiveNote
         TabRecord r = row(QStringLiteral("ABCD"), c.active);
         const QString before = current(r);
         r.reorder(c.from, c.to);
-        EXPECT_EQ(names(r), QString::fromLatin1(c.want)) << c.from << "->" << c.to;
+        EXPECT_EQ(tabNames(r), QString::fromLatin1(c.want)) << c.from << "->" << c.to;
         EXPECT_EQ(r.activeIndex(), c.wantActive) << c.from << "->" << c.to;
         EXPECT_EQ(current(r), before);
     }
@@ -86,12 +86,12 @@ TEST(TabRecordTest, BulkClosesCyclingAndOpening)
     TabRecord r = row(QStringLiteral("ABCD"), 3);
     EXPECT_FALSE(r.removeRightOf(3)); // nothing right of the last tab
     ASSERT_TRUE(r.removeRightOf(0));
-    EXPECT_EQ(names(r), QStringLiteral("A"));
+    EXPECT_EQ(tabNames(r), QStringLiteral("A"));
     EXPECT_EQ(current(r), QStringLiteral("A"));
 
     r = row(QStringLiteral("ABCD"), 1);
     ASSERT_TRUE(r.keepOnly(2));
-    EXPECT_EQ(names(r), QStringLiteral("C"));
+    EXPECT_EQ(tabNames(r), QStringLiteral("C"));
     EXPECT_EQ(r.activeIndex(), 0);
     EXPECT_FALSE(r.keepOnly(4));
 
@@ -103,10 +103,10 @@ TEST(TabRecordTest, BulkClosesCyclingAndOpening)
 
     // A note already open is activated, not opened twice; restore drops duplicates and clamps.
     r.openAndActivate(std::make_shared<NoteEntry>(QStringLiteral("/v/notes/A.md.enc"), NoteMeta{}, QString()));
-    EXPECT_EQ(names(r), QStringLiteral("ABC"));
+    EXPECT_EQ(tabNames(r), QStringLiteral("ABC"));
     EXPECT_EQ(r.activeIndex(), 0);
     r = row(QStringLiteral("ABAC"), 9);
-    EXPECT_EQ(names(r), QStringLiteral("ABC"));
+    EXPECT_EQ(tabNames(r), QStringLiteral("ABC"));
     EXPECT_EQ(r.activeIndex(), 2);
 }
 

@@ -26,7 +26,7 @@ namespace zn::test {
 
 namespace cui = zn::test::ui;
 
-inline constexpr int kSlow = 30000;
+inline constexpr int kSlowChrome = 30000;
 
 // A left click with keyboard modifiers held (Ctrl or Shift in a list).
 inline void clickWith(QWidget* w, QPoint at, Qt::KeyboardModifiers mods)
@@ -109,7 +109,7 @@ struct ChromeFlowTest : ::testing::Test {
         window->resize(size);
         showActive(window.get());
         HomePage* page = window->notesApp()->homePage();
-        ASSERT_TRUE(cui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlow));
+        ASSERT_TRUE(cui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowChrome));
         flow = window->notesApp()->vaultFlow();
         flow->openVaultFolder(root());
         VaultUnlockCore* form = nullptr;
@@ -120,11 +120,11 @@ struct ChromeFlowTest : ::testing::Test {
                         form = f;
                 return form != nullptr;
             },
-            kSlow));
+            kSlowChrome));
         cui::keyClicks(form->passwordField(), QStringLiteral("Tall-Oak-7731"));
         cui::pressEnter(form->passwordField());
-        ASSERT_TRUE(cui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlow));
-        ASSERT_TRUE(cui::waitUntil([&] { return flow->noteList()->rowCount() == 4; }, kSlow));
+        ASSERT_TRUE(cui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowChrome));
+        ASSERT_TRUE(cui::waitUntil([&] { return flow->noteList()->rowCount() == 4; }, kSlowChrome));
         showActive(window.get()); // back from the password dialog, for the window's shortcuts
         ASSERT_TRUE(window->isActiveWindow());
         cui::settle(HomePage::kCrossFadeMs + 300); // past the screens' cross-fade
@@ -136,9 +136,9 @@ struct ChromeFlowTest : ::testing::Test {
         QListView* list = flow->library()->listView();
         const QRect rect = list->visualRect(list->model()->index(flow->noteList()->rowOfId(id), 0));
         cui::click(list->viewport(), rect.center());
-        ASSERT_TRUE(cui::waitUntil([&] { return flow->openNoteId() == id; }, kSlow));
+        ASSERT_TRUE(cui::waitUntil([&] { return flow->openNoteId() == id; }, kSlowChrome));
         EditorPane* pane = flow->editorPane();
-        ASSERT_TRUE(cui::waitUntil([&] { return pane->editor() && !pane->editor()->isLoadingDocument(); }, kSlow));
+        ASSERT_TRUE(cui::waitUntil([&] { return pane->editor() && !pane->editor()->isLoadingDocument(); }, kSlowChrome));
     }
 
     void shot(const QString& name)

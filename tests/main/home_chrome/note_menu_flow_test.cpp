@@ -115,7 +115,7 @@ TEST_F(NoteMenuFlowTest, SingleNoteCommandsActOnTheVault)
 
     // Hide: stored in the vault's index, told in a toast, gone from the list.
     choose(plainId, QStringLiteral("toggle_hidden"));
-    ASSERT_TRUE(cui::waitUntil([&] { return note(plainId).meta.hidden; }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return note(plainId).meta.hidden; }, kSlowChrome));
     EXPECT_TRUE(storedRecord(plainId).hidden);
     EXPECT_EQ(notices.last(), QStringLiteral("Note hidden"));
     EXPECT_EQ(flow->noteList()->rowOfId(plainId), -1);
@@ -124,7 +124,7 @@ TEST_F(NoteMenuFlowTest, SingleNoteCommandsActOnTheVault)
     withHidden.showHidden = true;
     flow->noteList()->setFilters(withHidden);
     choose(plainId, QStringLiteral("toggle_hidden"));
-    ASSERT_TRUE(cui::waitUntil([&] { return !note(plainId).meta.hidden; }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return !note(plainId).meta.hidden; }, kSlowChrome));
     EXPECT_FALSE(storedRecord(plainId).hidden);
     EXPECT_EQ(notices.last(), QStringLiteral("Note unhidden"));
 
@@ -136,7 +136,7 @@ TEST_F(NoteMenuFlowTest, SingleNoteCommandsActOnTheVault)
     // Rename puts the title field of the now open note under the keyboard.
     choose(sourceId, QStringLiteral("rename"));
     ASSERT_TRUE(cui::waitUntil([&] { return flow->openNoteId() == sourceId && flow->editorPane()->titleField()->hasFocus(); },
-                               kSlow));
+                               kSlowChrome));
     EXPECT_EQ(flow->editorPane()->titleField()->selectedText(), QStringLiteral("Orchard log"));
 
     // Reveal shows the note's stored file selected in the file manager.
@@ -168,7 +168,7 @@ TEST_F(NoteMenuFlowTest, SingleNoteCommandsActOnTheVault)
     EXPECT_TRUE(listed(plainId));
     choose(plainId, QStringLiteral("delete"));
     answerConfirm(QStringLiteral("OK"));
-    ASSERT_TRUE(cui::waitUntil([&] { return !listed(plainId); }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return !listed(plainId); }, kSlowChrome));
     EXPECT_TRUE(storedRecord(plainId).id.isEmpty() || storedRecord(plainId).trashed);
 }
 
@@ -193,7 +193,7 @@ TEST_F(NoteMenuFlowTest, BatchCommandsActOnTheListsMultiSelection)
     EXPECT_FALSE(entry(menu, QStringLiteral("batch_tags"))->entry().enabled);
     shot(QStringLiteral("chrome_batch_menu.png"));
     cui::click(entry(menu, QStringLiteral("batch_pin_all")));
-    ASSERT_TRUE(cui::waitUntil([&] { return note(plainId).meta.pinned && note(sourceId).meta.pinned; }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return note(plainId).meta.pinned && note(sourceId).meta.pinned; }, kSlowChrome));
     EXPECT_FALSE(note(targetId).meta.pinned);
     EXPECT_TRUE(storedRecord(plainId).pinned);
     EXPECT_TRUE(storedRecord(sourceId).pinned);
@@ -206,7 +206,7 @@ TEST_F(NoteMenuFlowTest, BatchCommandsActOnTheListsMultiSelection)
     ASSERT_EQ(flow->library()->selectedIds().size(), 2);
     choose(plainId, QStringLiteral("batch_delete"));
     answerConfirm(QStringLiteral("OK"));
-    ASSERT_TRUE(cui::waitUntil([&] { return !listed(targetId) && !listed(plainId); }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return !listed(targetId) && !listed(plainId); }, kSlowChrome));
     EXPECT_TRUE(listed(sourceId));
     EXPECT_FALSE(flow->openNoteId().has_value());
     EXPECT_EQ(notices.last(), QStringLiteral("Moved to trash"));
@@ -221,7 +221,7 @@ TEST_F(NoteMenuFlowTest, BatchCommandsActOnTheListsMultiSelection)
     chooseMore(sourceId, QStringLiteral("properties"));
     ASSERT_TRUE(cui::waitUntil([&] {
         return flow->sidePanels()->outlinePanel() && flow->sidePanels()->outlinePanel()->currentTab() == SideBarTab::info;
-    }, kSlow));
+    }, kSlowChrome));
     EXPECT_EQ(flow->openNoteId(), sourceId);
 
     // Shift+click selects the range of the two left; hiding them is one command.
@@ -229,7 +229,7 @@ TEST_F(NoteMenuFlowTest, BatchCommandsActOnTheListsMultiSelection)
     clickWith(list()->viewport(), list()->visualRect(list()->model()->index(1, 0)).center(), Qt::ShiftModifier);
     ASSERT_EQ(flow->library()->selectedIds().size(), 2);
     choose(recipesId, QStringLiteral("batch_hide_all"));
-    ASSERT_TRUE(cui::waitUntil([&] { return note(sourceId).meta.hidden && note(recipesId).meta.hidden; }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return note(sourceId).meta.hidden && note(recipesId).meta.hidden; }, kSlowChrome));
     EXPECT_TRUE(storedRecord(recipesId).hidden);
     EXPECT_EQ(notices.last(), QStringLiteral("Updated hidden status for 2 notes"));
     EXPECT_EQ(flow->noteList()->rowCount(), 0);

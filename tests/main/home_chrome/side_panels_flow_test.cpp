@@ -47,14 +47,14 @@ TEST_F(ChromeFlowTest, TheOutlinePanelFollowsTheOpenNoteJumpsToHeadingsAndOpensT
 
     // The toolbox command (Ctrl+;) shows the panel beside the editor, on the note's headings.
     ASSERT_TRUE(CommandRegistry::instance().execute(QStringLiteral("view.toggleToolbox")));
-    ASSERT_TRUE(cui::waitUntil([&] { return side->outlinePanel() && side->outlinePanel()->isVisible(); }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return side->outlinePanel() && side->outlinePanel()->isVisible(); }, kSlowChrome));
     OutlinePanel* panel = side->outlinePanel();
     EXPECT_FALSE(side->isDrawer());
     EXPECT_EQ(panel->width(), OutlinePanel::kWidth);
     const QRect paneRect(flow->editorPane()->mapTo(window.get(), QPoint()), flow->editorPane()->size());
     const QRect panelRect(panel->mapTo(window.get(), QPoint()), panel->size());
     EXPECT_LE(paneRect.right(), panelRect.left()); // beside the editor, not over it
-    ASSERT_TRUE(cui::waitUntil([&] { return headingTexts(panel).size() == 2; }, kSlow)) << headingTexts(panel).join("|").toStdString();
+    ASSERT_TRUE(cui::waitUntil([&] { return headingTexts(panel).size() == 2; }, kSlowChrome)) << headingTexts(panel).join("|").toStdString();
     EXPECT_EQ(headingTexts(panel), (QStringList{"Harvest plan", "Walnuts"}));
     shot(QStringLiteral("chrome_outline_panel.png"));
 
@@ -64,7 +64,7 @@ TEST_F(ChromeFlowTest, TheOutlinePanelFollowsTheOpenNoteJumpsToHeadingsAndOpensT
     ASSERT_TRUE(cui::waitUntil([&] {
         QWidget* focus = QApplication::focusWidget();
         return focus && (focus == flow->editorPane()->editor() || flow->editorPane()->editor()->isAncestorOf(focus));
-    }, kSlow));
+    }, kSlowChrome));
 
     // Typing into the first heading changes its row.
     QWidget* typing = flow->editorPane()->editor()->view();
@@ -72,23 +72,23 @@ TEST_F(ChromeFlowTest, TheOutlinePanelFollowsTheOpenNoteJumpsToHeadingsAndOpensT
     cui::keyClick(typing, Qt::Key_End);
     cui::keyClicks(typing, QStringLiteral(" 2027"));
     ASSERT_TRUE(cui::waitUntil([&] { return headingTexts(side->outlinePanel()).value(0) == QStringLiteral("Harvest plan 2027"); },
-                               kSlow))
+                               kSlowChrome))
         << headingTexts(side->outlinePanel()).join("|").toStdString();
     panel = side->outlinePanel();
 
     // The backlinks tab lists the note that links here, once the vault's index is built.
     cui::click(panel->tabButton(SideBarTab::backlinks));
     ASSERT_EQ(panel->currentTab(), SideBarTab::backlinks);
-    ASSERT_TRUE(cui::waitUntil([&] { return backlinkRows(side->outlinePanel()).size() == 1; }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return backlinkRows(side->outlinePanel()).size() == 1; }, kSlowChrome));
     panel = side->outlinePanel();
     QPushButton* row = backlinkRows(panel).first();
     EXPECT_TRUE(row->text().contains(QStringLiteral("Orchard log"))) << row->text().toStdString();
     EXPECT_TRUE(panel->tabButton(SideBarTab::backlinks)->text().contains(QStringLiteral("1")));
     shot(QStringLiteral("chrome_backlinks_tab.png"));
     cui::click(row);
-    ASSERT_TRUE(cui::waitUntil([&] { return flow->openNoteId() == sourceId; }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return flow->openNoteId() == sourceId; }, kSlowChrome));
     // The panel stays open on the note now shown, which nothing links to.
-    ASSERT_TRUE(cui::waitUntil([&] { return side->outlinePanel() && side->outlinePanel()->isVisible(); }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return side->outlinePanel() && side->outlinePanel()->isVisible(); }, kSlowChrome));
     EXPECT_TRUE(backlinkRows(side->outlinePanel()).isEmpty());
     EXPECT_EQ(side->outlinePanel()->currentTab(), SideBarTab::backlinks);
 
@@ -133,7 +133,7 @@ TEST_F(ChromeFlowTest, TheClassicLayoutShowsTheHeaderAndTheBacklinksStripUnderTh
 
     // Once the index is built the strip lists the incoming link and the header counts it.
     ASSERT_TRUE(cui::waitUntil([&] { return side->backlinksStrip() && side->backlinksStrip()->incoming().size() == 1; },
-                               kSlow));
+                               kSlowChrome));
     BacklinksPanel* strip = side->backlinksStrip();
     EXPECT_TRUE(strip->isVisible());
     EXPECT_EQ(strip->incoming().first().title, QStringLiteral("Orchard log"));
@@ -149,9 +149,9 @@ TEST_F(ChromeFlowTest, TheClassicLayoutShowsTheHeaderAndTheBacklinksStripUnderTh
     // A row of the strip opens the linking note.
     ASSERT_EQ(strip->rows().size(), 1);
     cui::click(strip->rows().first());
-    ASSERT_TRUE(cui::waitUntil([&] { return flow->openNoteId() == sourceId; }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return flow->openNoteId() == sourceId; }, kSlowChrome));
     // Its outgoing side names the note it links to.
-    ASSERT_TRUE(cui::waitUntil([&] { return side->backlinksStrip() && side->backlinksStrip()->outgoing().size() == 1; }, kSlow));
+    ASSERT_TRUE(cui::waitUntil([&] { return side->backlinksStrip() && side->backlinksStrip()->outgoing().size() == 1; }, kSlowChrome));
     EXPECT_EQ(side->backlinksStrip()->outgoing().first().title, QStringLiteral("Harvest plan"));
 
     // Renaming in the header stores the new title through the pane.

@@ -29,10 +29,10 @@ TEST_F(TabsFlowTest, FiveNotesInTabsSwitchedEditedAndClosedKeepEveryEdit)
     auto window = startWindow();
     HomeVaultFlow* flow = window->notesApp()->vaultFlow();
     HomePage* page = window->notesApp()->homePage();
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowTabs));
     flow->openVaultFolder(folder);
     ASSERT_TRUE(unlockWithDialog(window.get()));
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent && flow->noteList()->rowCount() == 5; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent && flow->noteList()->rowCount() == 5; }, kSlowTabs));
     TabWorkspace* tabs = flow->tabs();
     EXPECT_FALSE(tabs->tabBar()->isVisible() && tabs->tabs().count() > 0);
 
@@ -41,14 +41,14 @@ TEST_F(TabsFlowTest, FiveNotesInTabsSwitchedEditedAndClosedKeepEveryEdit)
     const QStringList shown = flow->noteList()->displayedIds();
     for (int row = 0; row < 5; ++row) {
         ui::click(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
-        ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == row + 1; }, kSlow)) << row;
+        ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == row + 1; }, kSlowTabs)) << row;
     }
     EXPECT_TRUE(tabs->tabBar()->isVisible());
     EXPECT_EQ(tabs->tabs().activeIndex(), 4);
     EXPECT_EQ(currentId(tabs), shown[4]);
     EXPECT_EQ(tabs->mountedPaneCount(), 2); // the active tab and its one neighbour
     ui::click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
-    ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().activeIndex() == 0; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().activeIndex() == 0; }, kSlowTabs));
     EXPECT_EQ(tabs->tabs().count(), 5);
 
     // Pressing a tab activates it; only it and its neighbours keep an editor.
@@ -58,7 +58,7 @@ TEST_F(TabsFlowTest, FiveNotesInTabsSwitchedEditedAndClosedKeepEveryEdit)
     EXPECT_TRUE(tabs->mountedPaneFor(tabs->tabs().at(0)->filePath));
     EXPECT_FALSE(tabs->mountedPaneFor(tabs->tabs().at(4)->filePath));
     EditorPane* pane = flow->editorPane();
-    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(pane); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(pane); }, kSlowTabs));
     typeAtEnd(pane, QStringLiteral("Alpha walnut"));
     ASSERT_TRUE(pane->controller()->getLivePlainText().contains(QStringLiteral("Alpha walnut")));
 
@@ -68,7 +68,7 @@ TEST_F(TabsFlowTest, FiveNotesInTabsSwitchedEditedAndClosedKeepEveryEdit)
     clickTab(tabs, 3);
     ASSERT_EQ(tabs->tabs().activeIndex(), 3);
     pane = flow->editorPane();
-    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(pane); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(pane); }, kSlowTabs));
     typeAtEnd(pane, QStringLiteral("Beta chestnut"));
     const QString typedFirst = shown[1];
     const QString typedSecond = shown[3];
@@ -91,7 +91,7 @@ TEST_F(TabsFlowTest, FiveNotesInTabsSwitchedEditedAndClosedKeepEveryEdit)
                 answerQuestion(QStringLiteral("Save"));
                 return tabs->tabs().count() == before - 1;
             },
-            kSlow));
+            kSlowTabs));
     };
     closeTabVia(3, Qt::LeftButton);
     EXPECT_EQ(tabs->tabs().activeIndex(), 3);
@@ -106,8 +106,8 @@ TEST_F(TabsFlowTest, FiveNotesInTabsSwitchedEditedAndClosedKeepEveryEdit)
     EXPECT_EQ(currentId(tabs), shown[2]);
 
     EncryptedRepo* repo = flow->session()->repo();
-    EXPECT_TRUE(ui::waitUntil([&] { return storedContains(repo, typedFirst, QStringLiteral("Alpha walnut")); }, kSlow));
-    EXPECT_TRUE(ui::waitUntil([&] { return storedContains(repo, typedSecond, QStringLiteral("Beta chestnut")); }, kSlow));
+    EXPECT_TRUE(ui::waitUntil([&] { return storedContains(repo, typedFirst, QStringLiteral("Alpha walnut")); }, kSlowTabs));
+    EXPECT_TRUE(ui::waitUntil([&] { return storedContains(repo, typedSecond, QStringLiteral("Beta chestnut")); }, kSlowTabs));
     EXPECT_FALSE(storedContains(repo, shown[0], QStringLiteral("walnut")));
     Q_UNUSED(ids);
     window->notesApp()->setThemeMode(ThemeMode::dark);
@@ -120,12 +120,12 @@ TEST_F(TabsFlowTest, FiveNotesInTabsSwitchedEditedAndClosedKeepEveryEdit)
     test::tabs::makeVaultWithNotes(other, {QStringLiteral("Pears")});
     clickTab(tabs, 0);
     pane = flow->editorPane();
-    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(pane); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(pane); }, kSlowTabs));
     typeAtEnd(pane, QStringLiteral("Gamma hazel"));
     const QString typedThird = *tabs->currentNoteId();
     flow->openVaultFolder(other);
     ASSERT_TRUE(unlockWithDialog(window.get()));
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1 && flow->session()->vaultPath() == other; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1 && flow->session()->vaultPath() == other; }, kSlowTabs));
     EXPECT_TRUE(tabs->tabs().isEmpty());
     EXPECT_EQ(tabs->mountedPaneCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("/notes/") + typedThird + QStringLiteral(".json.enc")));
@@ -157,15 +157,15 @@ TEST_F(TabsFlowTest, ATabPoppedOutIsEditedInItsOwnWindowAndMergedBack)
     auto window = startWindow();
     HomeVaultFlow* flow = window->notesApp()->vaultFlow();
     HomePage* page = window->notesApp()->homePage();
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowTabs));
     flow->openVaultFolder(folder);
     ASSERT_TRUE(unlockWithDialog(window.get()));
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 3; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 3; }, kSlowTabs));
     TabWorkspace* tabs = flow->tabs();
     QListView* list = flow->library()->listView();
     for (int row = 0; row < 2; ++row) {
         ui::click(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
-        ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == row + 1; }, kSlow));
+        ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == row + 1; }, kSlowTabs));
     }
     const QString popped = tabs->tabs().at(1)->id();
 
@@ -180,11 +180,11 @@ TEST_F(TabsFlowTest, ATabPoppedOutIsEditedInItsOwnWindowAndMergedBack)
                     editorWindow = w;
             return editorWindow != nullptr;
         },
-        kSlow));
+        kSlowTabs));
     EXPECT_EQ(editorWindow->noteId(), popped);
     EXPECT_EQ(tabs->tabs().count(), 1);
     EXPECT_EQ(tabs->tabs().indexOfPath(editorWindow->note()->filePath), -1);
-    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(editorWindow->pane()); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(editorWindow->pane()); }, kSlowTabs));
     typeAtEnd(editorWindow->pane(), QStringLiteral("Delta sickle"));
     EXPECT_TRUE(editorWindow->grab().toImage().save(test::artifactPath(QStringLiteral("tabs_editor_window.png"))));
 
@@ -197,7 +197,7 @@ TEST_F(TabsFlowTest, ATabPoppedOutIsEditedInItsOwnWindowAndMergedBack)
     // Merging brings the note back into a tab, with what was typed in its window.
     clickTab(tabs, 0, Qt::RightButton);
     ASSERT_TRUE(chooseFromMenu(window.get(), QStringLiteral("merge")));
-    ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == 2 && tabs->currentNoteId() == popped; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == 2 && tabs->currentNoteId() == popped; }, kSlowTabs));
     EXPECT_TRUE(ui::waitUntil(
         [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -205,9 +205,9 @@ TEST_F(TabsFlowTest, ATabPoppedOutIsEditedInItsOwnWindowAndMergedBack)
                     return false;
             return true;
         },
-        kSlow));
+        kSlowTabs));
     EditorPane* pane = flow->editorPane();
-    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(pane); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(pane); }, kSlowTabs));
     EXPECT_TRUE(pane->controller()->getLivePlainText().contains(QStringLiteral("Delta sickle")));
     EXPECT_TRUE(storedContains(flow->session()->repo(), popped, QStringLiteral("Delta sickle")));
 }

@@ -36,15 +36,15 @@ TEST_F(TabsSessionTest, ARestartReopensTheTabsAndTheWindowLayout)
         auto window = startWindow();
         HomeVaultFlow* flow = window->notesApp()->vaultFlow();
         HomePage* page = window->notesApp()->homePage();
-        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlow));
+        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowTabs));
         flow->openVaultFolder(folder);
         ASSERT_TRUE(unlockWithDialog(window.get()));
-        ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 3; }, kSlow));
+        ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 3; }, kSlowTabs));
         TabWorkspace* tabs = flow->tabs();
         QListView* list = flow->library()->listView();
         for (int row = 0; row < 3; ++row) {
             ui::click(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
-            ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == row + 1; }, kSlow));
+            ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == row + 1; }, kSlowTabs));
         }
         clickTab(tabs, 1);
         openOrder = tabs->tabs().paths();
@@ -55,7 +55,7 @@ TEST_F(TabsSessionTest, ARestartReopensTheTabsAndTheWindowLayout)
                 const QByteArray stored = settingsFile();
                 return stored.contains("\"lastActiveTabIndex\":1") && stored.contains("\"width\":700");
             },
-            kSlow))
+            kSlowTabs))
             << settingsFile().toStdString();
         for (const QString& path : openOrder)
             EXPECT_TRUE(settingsFile().contains(path.toUtf8()));
@@ -63,15 +63,15 @@ TEST_F(TabsSessionTest, ARestartReopensTheTabsAndTheWindowLayout)
 
     auto window = startWindow();
     HomePage* page = window->notesApp()->homePage();
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::startupUnlock; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::startupUnlock; }, kSlowTabs));
     ASSERT_TRUE(unlockWithDialog(window.get()));
     HomeVaultFlow* flow = window->notesApp()->vaultFlow();
     TabWorkspace* tabs = flow->tabs();
-    ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == 3; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return tabs->tabs().count() == 3; }, kSlowTabs));
     EXPECT_EQ(tabs->tabs().paths(), openOrder);
     EXPECT_EQ(tabs->tabs().activeIndex(), 1);
     EXPECT_EQ(window->size(), QSize(700, 520));
-    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(flow->editorPane()); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return paneReady(flow->editorPane()); }, kSlowTabs));
     ui::settle(HomePage::kCrossFadeMs + 300);
     EXPECT_TRUE(window->grab().toImage().save(test::artifactPath(QStringLiteral("tabs_restored.png"))));
 }

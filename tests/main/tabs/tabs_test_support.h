@@ -31,7 +31,7 @@
 
 namespace zn::test::tabs {
 
-constexpr int kSlow = 30000; // key derivation and encryption under the sanitizers
+constexpr int kSlowTabs = 30000; // key derivation and encryption under the sanitizers
 inline const QString kPassword = QStringLiteral("Quiet-Fern-2048");
 
 // A vault with notes titled as given; answers their ids in that order.
@@ -96,7 +96,7 @@ inline bool unlockWithDialog(QWidget* window)
                             form = f;
                 return form != nullptr;
             },
-            kSlow))
+            kSlowTabs))
         return false;
     Q_UNUSED(window);
     ui::keyClicks(form->passwordField(), kPassword);

@@ -45,7 +45,7 @@ namespace ui = zn::test::ui;
 
 namespace {
 
-constexpr int kSlow = 60000; // key derivations under the sanitizers on a loaded machine
+constexpr int kSlowVault = 60000; // key derivations under the sanitizers on a loaded machine
 
 struct VaultScreensTest : ::testing::Test {
     QTemporaryDir tmp;
@@ -112,7 +112,7 @@ struct VaultScreensTest : ::testing::Test {
                             found = w;
                 return found != nullptr;
             },
-            kSlow);
+            kSlowVault);
         EXPECT_TRUE(ok) << T::staticMetaObject.className();
         return found;
     }
@@ -136,12 +136,12 @@ struct VaultScreensTest : ::testing::Test {
     static void unlockAtLaunch(MainWindow* window, const QString& password)
     {
         HomePage* page = window->notesApp()->homePage();
-        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::startupUnlock; }, kSlow));
+        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::startupUnlock; }, kSlowVault));
         auto* form = waitForWidget<VaultUnlockCore>(window);
         ASSERT_NE(form, nullptr);
         ui::keyClicks(form->passwordField(), password);
         ui::pressEnter(form->passwordField());
-        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlow));
+        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowVault));
     }
 
     // Answers the unlock dialog the session shows for a switch or an unlock.
@@ -155,7 +155,7 @@ struct VaultScreensTest : ::testing::Test {
                         form = f;
                 return form != nullptr;
             },
-            kSlow));
+            kSlowVault));
         ui::keyClicks(form->passwordField(), password);
         ui::pressEnter(form->passwordField());
     }
@@ -190,7 +190,7 @@ TEST_F(VaultScreensTest, RecoveryKeyOnTheStartupScreenResetsThePasswordAndOpensT
 
     auto window = startWindow();
     HomePage* page = window->notesApp()->homePage();
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::startupUnlock; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::startupUnlock; }, kSlowVault));
     auto* form = waitForWidget<VaultUnlockCore>(window.get());
     ASSERT_NE(form, nullptr);
     ASSERT_NE(form->recoveryKeyButton(), nullptr);
@@ -226,9 +226,9 @@ TEST_F(VaultScreensTest, RecoveryKeyOnTheStartupScreenResetsThePasswordAndOpensT
     ui::click(newKey->okButton());
 
     // The vault opens with the new password, without asking again.
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowVault));
     HomeVaultFlow* flow = window->notesApp()->vaultFlow();
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlowVault));
     EXPECT_TRUE(test::runTask(EncryptedRepo::verifyPasswordForVault(folder, QStringLiteral("New-Pass-2024"))));
     EXPECT_FALSE(test::runTask(EncryptedRepo::verifyPasswordForVault(folder, QStringLiteral("Old-Pass-1"))));
 }
@@ -245,7 +245,7 @@ TEST_F(VaultScreensTest, WrongRecoveryKeysAreCountedAndSlowedDown)
     for (int i = 1; i <= 5; ++i) {
         dialog.keyField()->setPlainText(other);
         ui::click(dialog.verifyButton());
-        ASSERT_TRUE(ui::waitUntil([&] { return !dialog.isBusy() && dialog.failureCount() == i; }, kSlow));
+        ASSERT_TRUE(ui::waitUntil([&] { return !dialog.isBusy() && dialog.failureCount() == i; }, kSlowVault));
     }
     EXPECT_EQ(dialog.errorLabel()->text(), QStringLiteral("Incorrect password. Please try again."));
     EXPECT_FALSE(dialog.verifyButton()->isEnabled());
@@ -265,11 +265,11 @@ TEST_F(VaultScreensTest, AutoLockShowsTheLockedPanelWipesTheKeyAndUnlocksAgain)
     unlockAtLaunch(window.get(), QStringLiteral("Pass-Diary-9"));
     HomePage* page = window->notesApp()->homePage();
     HomeVaultFlow* flow = window->notesApp()->vaultFlow();
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlowVault));
     EncryptedRepo* repo = flow->session()->repo();
 
     ASSERT_TRUE(test::runTask(flow->screens()->lockNow()));
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::autoLocked; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::autoLocked; }, kSlowVault));
     EXPECT_TRUE(repo->isLocked());
     EXPECT_THROW(test::runTask(repo->list()), VaultError);
     EXPECT_EQ(flow->noteList()->rowCount(), 0);
@@ -281,9 +281,9 @@ TEST_F(VaultScreensTest, AutoLockShowsTheLockedPanelWipesTheKeyAndUnlocksAgain)
 
     ui::click(panel->unlockButton());
     answerUnlockDialog(window.get(), QStringLiteral("Pass-Diary-9"));
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowVault));
     EXPECT_FALSE(repo->isLocked());
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlowVault));
 }
 
 TEST_F(VaultScreensTest, SwitcherSheetSwitchesToAnotherVaultAndBack)
@@ -313,7 +313,7 @@ TEST_F(VaultScreensTest, SwitcherSheetSwitchesToAnotherVaultAndBack)
     saveShot(sheet, QStringLiteral("vault_switcher_sheet.png"));
     ui::click(sheet->vaultRows().first());
     answerUnlockDialog(window.get(), QStringLiteral("Pass-Work-2"));
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->session()->vaultPath() == second && page->currentScreen() == HomeScreen::mainContent; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->session()->vaultPath() == second && page->currentScreen() == HomeScreen::mainContent; }, kSlowVault));
 
     // And back to the first one.
     sheet = openSwitcher();
@@ -321,9 +321,9 @@ TEST_F(VaultScreensTest, SwitcherSheetSwitchesToAnotherVaultAndBack)
     ASSERT_EQ(sheet->vaultRows().size(), 1);
     ui::click(sheet->vaultRows().first());
     answerUnlockDialog(window.get(), QStringLiteral("Pass-Home-1"));
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->session()->vaultPath() == first && page->currentScreen() == HomeScreen::mainContent; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->session()->vaultPath() == first && page->currentScreen() == HomeScreen::mainContent; }, kSlowVault));
 
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlowVault));
 }
 
 TEST_F(VaultScreensTest, NotesAreCopiedAndMovedToAnotherVaultAndAProtectedOneKeepsItsPassword)
@@ -342,7 +342,7 @@ TEST_F(VaultScreensTest, NotesAreCopiedAndMovedToAnotherVaultAndAProtectedOneKee
     auto window = startWindow();
     unlockAtLaunch(window.get(), QStringLiteral("Pass-Src-1"));
     HomeVaultFlow* flow = window->notesApp()->vaultFlow();
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 2; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 2; }, kSlowVault));
 
     // Copy the protected note: its own password first, then the target and its password.
     chooseFromNoteMenu(window.get(), flow, secretId, QStringLiteral("copy_to_vault"));
@@ -356,7 +356,7 @@ TEST_F(VaultScreensTest, NotesAreCopiedAndMovedToAnotherVaultAndAProtectedOneKee
     picker->select(0);
     ui::keyClicks(picker->passwordField(), QStringLiteral("wrong"));
     ui::click(picker->confirmButton());
-    ASSERT_TRUE(ui::waitUntil([&] { return picker->passwordError()->text() == QStringLiteral("Wrong vault password"); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return picker->passwordError()->text() == QStringLiteral("Wrong vault password"); }, kSlowVault));
     saveShot(picker, QStringLiteral("vault_picker_wrong_password.png"));
     picker->passwordField()->clear();
     ui::keyClicks(picker->passwordField(), QStringLiteral("Pass-Dst-2"));
@@ -368,7 +368,7 @@ TEST_F(VaultScreensTest, NotesAreCopiedAndMovedToAnotherVaultAndAProtectedOneKee
             titles.append(r->title);
         return titles;
     };
-    ASSERT_TRUE(ui::waitUntil([&] { return targetTitles().contains(QStringLiteral("Secret plans")); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return targetTitles().contains(QStringLiteral("Secret plans")); }, kSlowVault));
     EXPECT_EQ(flow->noteList()->rowCount(), 2); // a copy leaves the note here
     {
         auto repo = openRepo(target, QStringLiteral("Pass-Dst-2"));
@@ -399,7 +399,7 @@ TEST_F(VaultScreensTest, NotesAreCopiedAndMovedToAnotherVaultAndAProtectedOneKee
     EXPECT_FALSE(picker->preserveDateBox()->isEnabled()); // a move always keeps the date
     ui::keyClicks(picker->passwordField(), QStringLiteral("Pass-Dst-2"));
     ui::pressEnter(picker->passwordField());
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlowVault));
     EXPECT_EQ(flow->noteList()->displayedIds(), QStringList{secretId});
     EXPECT_EQ(targetTitles().count(QStringLiteral("First")), 2); // the target's own and the moved one
 }
@@ -410,7 +410,7 @@ TEST_F(VaultScreensTest, ExampleLibraryInstallsUnderAPasswordTheUserChoosesAndOp
         GTEST_SKIP() << "no example library in this build";
     auto window = startWindow();
     HomePage* page = window->notesApp()->homePage();
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowVault));
     auto* gate = qobject_cast<VaultGate*>(page->screenWidget(HomeScreen::vaultGate));
     ASSERT_NE(gate, nullptr);
     ASSERT_TRUE(ui::waitUntil([&] { return !gate->isLoading(); }));
@@ -423,12 +423,12 @@ TEST_F(VaultScreensTest, ExampleLibraryInstallsUnderAPasswordTheUserChoosesAndOp
     ui::keyClicks(password->confirmField(), QStringLiteral("Mine-Not-Yours-5"));
     ui::click(password->submitButton());
 
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowVault));
     HomeVaultFlow* flow = window->notesApp()->vaultFlow();
     const QString folder = tmp.path() + QStringLiteral("/Documents/Zindle Examples");
     EXPECT_EQ(flow->session()->vaultPath(), folder);
     EXPECT_TRUE(DemoVaultInstaller::isInstalledDemo(folder));
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() > 0; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() > 0; }, kSlowVault));
     EXPECT_TRUE(test::runTask(EncryptedRepo::verifyPasswordForVault(folder, QStringLiteral("Mine-Not-Yours-5"))));
     saveShot(window.get(), QStringLiteral("vault_example_library.png"));
 }
@@ -461,7 +461,7 @@ TEST_F(VaultScreensTest, ForeignIndexEntriesAreReportedAndPurgedAfterConfirmatio
     saveShot(report, QStringLiteral("vault_foreign_entries.png"));
     ui::click(report->buttons()[0]);
     VaultMaintenanceDialog* confirm = nullptr;
-    ASSERT_TRUE(ui::waitUntil([&] { return (confirm = waitForWidget<VaultMaintenanceDialog>(window.get())) != report && confirm; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return (confirm = waitForWidget<VaultMaintenanceDialog>(window.get())) != report && confirm; }, kSlowVault));
     ASSERT_EQ(confirm->buttons().size(), 2);
     ui::click(confirm->buttons()[1]);
     VaultMaintenanceDialog* done = nullptr;
@@ -470,10 +470,10 @@ TEST_F(VaultScreensTest, ForeignIndexEntriesAreReportedAndPurgedAfterConfirmatio
             done = waitForWidget<VaultMaintenanceDialog>(window.get());
             return done && done != confirm && done->findChild<QLabel*>(QStringLiteral("maintenanceText"))->text().startsWith(QStringLiteral("Removed 1"));
         },
-        kSlow));
+        kSlowVault));
     QPointer<VaultMaintenanceDialog> last(done);
     ui::click(done->buttons()[0]);
-    EXPECT_TRUE(ui::waitUntil([&] { return !last; }, kSlow)); // the check has ended
+    EXPECT_TRUE(ui::waitUntil([&] { return !last; }, kSlowVault)); // the check has ended
     EXPECT_FALSE(test::runTask(repo->hasIndexRecord(stray.id)));
     EXPECT_EQ(test::runTask(repo->list()).size(), 1); // the vault's own note stays
 }
@@ -500,7 +500,7 @@ TEST_F(VaultScreensTest, RedundantAttachmentsMoveToTheTrashAndReferencedOnesStay
     auto* confirm = waitForWidget<VaultMaintenanceDialog>(window.get());
     ASSERT_NE(confirm, nullptr);
     ui::click(confirm->buttons()[1]);
-    ASSERT_TRUE(ui::waitUntil([&] { return !notices.isEmpty() && notices.last().startsWith(QStringLiteral("Cleanup complete")); }, kSlow))
+    ASSERT_TRUE(ui::waitUntil([&] { return !notices.isEmpty() && notices.last().startsWith(QStringLiteral("Cleanup complete")); }, kSlowVault))
         << notices.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Cleanup complete: removed 1 files"))) << notices.last().toStdString();
     const QStringList names = test::runTask(repo->listAttachmentNames(id));
@@ -529,7 +529,7 @@ TEST_F(VaultScreensTest, TrashingTheCurrentNoteMakesTheFirstListedNoteCurrent)
     HomeVaultFlow* flow = window->notesApp()->vaultFlow();
     QStringList notices;
     QObject::connect(flow, &HomeVaultFlow::notice, flow, [&notices](const QString& text) { notices.append(text); });
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 2; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 2; }, kSlowVault));
     test::runTask(flow->openNote(secondId));
     ASSERT_EQ(flow->openNoteId(), secondId);
 

@@ -31,7 +31,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kSlow = 30000; // key derivation under the sanitizers on a loaded machine
+constexpr int kSlowEditing = 30000; // key derivation under the sanitizers on a loaded machine
 
 struct MainWindowEditingTest : ::testing::Test {
     QTemporaryDir tmp;
@@ -54,7 +54,7 @@ struct MainWindowEditingTest : ::testing::Test {
                         found = w;
                 return found != nullptr;
             },
-            kSlow);
+            kSlowEditing);
         return found;
     }
 };
@@ -95,7 +95,7 @@ TEST_F(MainWindowEditingTest, KeysShapeTheNoteAndTheVaultStoresIt)
     window.show();
     QApplication::setActiveWindow(&window);
     HomePage* page = window.notesApp()->homePage();
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowEditing));
     auto* gate = qobject_cast<VaultGate*>(page->screenWidget(HomeScreen::vaultGate));
     ASSERT_NE(gate, nullptr);
     ASSERT_TRUE(ui::waitUntil([&] { return !gate->isLoading(); }));
@@ -111,20 +111,20 @@ TEST_F(MainWindowEditingTest, KeysShapeTheNoteAndTheVaultStoresIt)
     ui::keyClicks(password->passwordField(), QStringLiteral("Tall-Oak-7731"));
     ui::keyClicks(password->confirmField(), QStringLiteral("Tall-Oak-7731"));
     ui::click(password->submitButton());
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowEditing));
 
     HomeVaultFlow* flow = window.notesApp()->vaultFlow();
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->library()->isVisible(); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->library()->isVisible(); }, kSlowEditing));
     ui::click(flow->library()->findChild<QWidget*>(QStringLiteral("libraryNewNote")));
-    ASSERT_TRUE(ui::waitUntil([&] { return flow->openNoteId().has_value(); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return flow->openNoteId().has_value(); }, kSlowEditing));
     const QString noteId = *flow->openNoteId();
     EditorPane* pane = flow->editorPane();
-    ASSERT_TRUE(ui::waitUntil([&] { return pane->editor() && !pane->editor()->isLoadingDocument(); }, kSlow));
+    ASSERT_TRUE(ui::waitUntil([&] { return pane->editor() && !pane->editor()->isLoadingDocument(); }, kSlowEditing));
     QApplication::setActiveWindow(&window); // the password dialog had it
     pane->focusEditor();
     RichDocEditor* editor = pane->editor();
     DocumentView* view = editor->view();
-    ASSERT_TRUE(ui::waitUntil([&] { return view->hasFocus(); }, kSlow))
+    ASSERT_TRUE(ui::waitUntil([&] { return view->hasFocus(); }, kSlowEditing))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
     auto type = [&](const QString& text) {
         QTest::keyClicks(view, text);
@@ -193,7 +193,7 @@ TEST_F(MainWindowEditingTest, KeysShapeTheNoteAndTheVaultStoresIt)
             const Json* bold = findBlock(blocks, "Walnut crack");
             return bold && bold->dump().find("bold") != std::string::npos;
         },
-        kSlow);
+        kSlowEditing);
     ASSERT_TRUE(stored) << dump;
     const Json* heading = findBlock(blocks, "Harvest plan");
     ASSERT_NE(heading, nullptr) << dump;

@@ -10,7 +10,7 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-void put(const QString& path, const QByteArray& bytes)
+void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -51,12 +51,12 @@ TEST(LibraryFiles, MalformedFilesReadAsEmpty)
         {"not json", 0}, {"[1,2]", 0}, {"{\"a\": \"x\"}", 0}, {"{\"a\": 1e300}", 0}, {"{\"a\": 2.9, \"b\": -1}", 2},
     };
     for (const auto& [bytes, size] : pinCases) {
-        put(dir.path() + "/pin_order.json", bytes);
+        writeBytes(dir.path() + "/pin_order.json", bytes);
         EXPECT_EQ(readPinOrder(dir.path()).size(), size) << bytes.constData();
     }
-    put(dir.path() + "/pin_order.json", "{\"a\": 2.9}");
+    writeBytes(dir.path() + "/pin_order.json", "{\"a\": 2.9}");
     EXPECT_EQ(readPinOrder(dir.path()).value("a"), 2); // truncated
-    put(dir.path() + "/style_hints.json", "{\"n1\": \"#EFF3E8\", \"n2\": 5}");
+    writeBytes(dir.path() + "/style_hints.json", "{\"n1\": \"#EFF3E8\", \"n2\": 5}");
     EXPECT_TRUE(readStyleHints(dir.path()).isEmpty());
 }
 

@@ -8,7 +8,7 @@
 namespace zn {
 namespace {
 
-qint64 at(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)).toMSecsSinceEpoch(); }
+qint64 dayAt(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0)).toMSecsSinceEpoch(); }
 
 NoteEntry note(const QString& id, qint64 created, qint64 updated, bool pinned = false)
 {
@@ -32,10 +32,10 @@ std::vector<const NoteEntry*> ptrs(const std::vector<NoteEntry>& notes)
 TEST(LibraryGroups, DayGroupsFileByCreationElseUpdateNewestDayFirstAndLeavePinnedOut)
 {
     const std::vector<NoteEntry> notes = {
-        note("a", at(2023, 12, 31), at(2024, 2, 1)), // created wins over a later update
-        note("b", 0, at(2024, 3, 7)),                // no creation time: the update's day
-        note("c", at(2024, 3, 7, 9), at(2024, 3, 7, 9)),
-        note("p", at(2024, 3, 8), at(2024, 3, 8), true),
+        note("a", dayAt(2023, 12, 31), dayAt(2024, 2, 1)), // created wins over a later update
+        note("b", 0, dayAt(2024, 3, 7)),                // no creation time: the update's day
+        note("c", dayAt(2024, 3, 7, 9), dayAt(2024, 3, 7, 9)),
+        note("p", dayAt(2024, 3, 8), dayAt(2024, 3, 8), true),
     };
     const auto groups = groupByDay(ptrs(notes));
     ASSERT_EQ(groups.size(), 2u);
@@ -49,9 +49,9 @@ TEST(LibraryGroups, DayGroupsFileByCreationElseUpdateNewestDayFirstAndLeavePinne
 TEST(LibraryGroups, DateTreeNestsYearsMonthsDaysNewestFirstAndCountsMonths)
 {
     const std::vector<NoteEntry> notes = {
-        note("a", at(2023, 12, 31), at(2024, 5, 1)), note("b", at(2024, 3, 5), 0),
-        note("c", at(2024, 3, 5), 0),              note("d", at(2024, 3, 20), 0, true),
-        note("e", at(2024, 11, 2), 0),
+        note("a", dayAt(2023, 12, 31), dayAt(2024, 5, 1)), note("b", dayAt(2024, 3, 5), 0),
+        note("c", dayAt(2024, 3, 5), 0),              note("d", dayAt(2024, 3, 20), 0, true),
+        note("e", dayAt(2024, 11, 2), 0),
     };
     const auto tree = groupByDate(ptrs(notes));
     ASSERT_EQ(tree.size(), 2u);
@@ -71,10 +71,10 @@ TEST(LibraryGroups, DateTreeNestsYearsMonthsDaysNewestFirstAndCountsMonths)
 
 TEST(LibraryGroups, FocusCountsKeepTodayOutOfTheWeekAndIgnoreTheFuture)
 {
-    const qint64 now = at(2024, 6, 10, 15);
+    const qint64 now = dayAt(2024, 6, 10, 15);
     const qint64 day = 24LL * 3600 * 1000;
     const std::vector<NoteEntry> notes = {
-        note("today", 0, at(2024, 6, 10, 1)),
+        note("today", 0, dayAt(2024, 6, 10, 1)),
         note("yesterday", 0, now - day, true),
         note("six", 0, now - 6 * day - 1000),
         note("seven", 0, now - 7 * day - 1000),
@@ -91,7 +91,7 @@ TEST(LibraryGroups, FocusCountsKeepTodayOutOfTheWeekAndIgnoreTheFuture)
 
 TEST(LibraryGroups, SignalCountsOverdueTasksAndFiredRemindersOfTheLastWeek)
 {
-    const qint64 now = at(2024, 6, 10);
+    const qint64 now = dayAt(2024, 6, 10);
     const qint64 day = 24LL * 3600 * 1000;
     std::vector<NoteEntry> notes;
     auto task = [&](const char* id, qint64 due, const char* status) {

@@ -23,12 +23,12 @@ using namespace zn;
 
 namespace {
 
-struct Host {
+struct KeysHost {
     WysController controller;
     QWidget window;
     RichDocEditor* editor = nullptr;
 
-    explicit Host(const QString& markdown)
+    explicit KeysHost(const QString& markdown)
     {
         if (CommandRegistry::instance().allCommands().empty())
             initializeCommands(CommandRegistry::instance());
@@ -74,7 +74,7 @@ struct Host {
 
 TEST(EditorKeys, TheFocusedEditorTakesItsKeysBeforeWindowShortcuts)
 {
-    Host host(QStringLiteral("First line\n\nSecond line\n"));
+    KeysHost host(QStringLiteral("First line\n\nSecond line\n"));
     int windowShortcuts = 0;
     for (const char* seq : {"Ctrl+Q", "Ctrl+B", "Tab", "Ctrl+Alt+2"}) {
         auto* s = new QShortcut(QKeySequence(QString::fromLatin1(seq)), &host.window);
@@ -86,7 +86,7 @@ TEST(EditorKeys, TheFocusedEditorTakesItsKeysBeforeWindowShortcuts)
     // Ctrl+Q: the key handler's quote toggle.
     host.caretAtEndOf(QStringLiteral("First line"));
     QTest::keyClick(host.view(), Qt::Key_Q, Qt::ControlModifier);
-    Host::settle();
+    KeysHost::settle();
     const auto* quote = dynamic_cast<const ParagraphNode*>(host.nodeWithText(QStringLiteral("First line")).get());
     ASSERT_NE(quote, nullptr);
     EXPECT_TRUE(isParagraphQuote(*quote));
@@ -94,21 +94,21 @@ TEST(EditorKeys, TheFocusedEditorTakesItsKeysBeforeWindowShortcuts)
     // Ctrl+Alt+2: a heading.
     host.caretAtEndOf(QStringLiteral("Second line"));
     QTest::keyClick(host.view(), Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
-    Host::settle();
+    KeysHost::settle();
     EXPECT_EQ(host.controller.activeFormatting().headingLevel, 2);
 
     // Ctrl+B with a selection: the editor's bold command, not the window's shortcut.
     const NodePtr second = host.nodeWithText(QStringLiteral("Second line"));
     host.editor->session().composer().setSelectionWithReason(
         DocumentSelection{DocumentPosition::text(second->id(), 0), DocumentPosition::text(second->id(), 6)});
-    Host::settle();
+    KeysHost::settle();
     QTest::keyClick(host.view(), Qt::Key_B, Qt::ControlModifier);
-    Host::settle();
+    KeysHost::settle();
     EXPECT_TRUE(host.controller.activeFormatting().bold);
 
     // Ctrl+Z undoes the bold through the editor's history.
     QTest::keyClick(host.view(), Qt::Key_Z, Qt::ControlModifier);
-    Host::settle();
+    KeysHost::settle();
     EXPECT_FALSE(host.controller.activeFormatting().bold);
     EXPECT_EQ(windowShortcuts, 0);
 
@@ -121,7 +121,7 @@ TEST(EditorKeys, TheFocusedEditorTakesItsKeysBeforeWindowShortcuts)
 
 TEST(ListStartNumberDialog, EnterNeedsANumberOfOneOrMoreAndTheListFollows)
 {
-    Host host(QStringLiteral("1. alpha\n2. beta\n3. gamma\n"));
+    KeysHost host(QStringLiteral("1. alpha\n2. beta\n3. gamma\n"));
     const NodePtr beta = host.nodeWithText(QStringLiteral("beta"));
     const NodePtr alpha = host.nodeWithText(QStringLiteral("alpha"));
     ASSERT_TRUE(beta && alpha);
@@ -142,7 +142,7 @@ TEST(ListStartNumberDialog, EnterNeedsANumberOfOneOrMoreAndTheListFollows)
         ListStartNumberDialog* dialog = host.editor->showSetListStartNumberDialog(beta->id());
         ASSERT_NE(dialog, nullptr);
         QPointer<ListStartNumberDialog> guard(dialog);
-        Host::settle();
+        KeysHost::settle();
         EXPECT_EQ(dialog->field()->text(), QStringLiteral("1")) << c.typed; // nothing stored yet: 1
         dialog->field()->clear();
         QTest::keyClicks(dialog->field(), QString::fromLatin1(c.typed));
@@ -150,12 +150,12 @@ TEST(ListStartNumberDialog, EnterNeedsANumberOfOneOrMoreAndTheListFollows)
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         else
             QTest::keyClick(dialog->field(), Qt::Key_Return);
-        Host::settle();
+        KeysHost::settle();
         EXPECT_EQ(guard && guard->isVisible(), c.staysOpen) << c.typed;
         EXPECT_EQ(host.doc().registries().listStartNumber(alpha->id()), c.stored) << c.typed;
         if (guard)
             guard->reject();
-        Host::settle();
+        KeysHost::settle();
     }
     // The run now counts from 12; the draft carries it.
     EXPECT_TRUE(host.editor->flushDraftNow(QStringLiteral("test")));
