@@ -143,7 +143,13 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     _side = new HomeSidePanels(sidePanelDepsFor(this, _deps.settings, _deps.colorScheme, _deps.page), this);
     _deps.page->setEditorArea(_side->wrap(_tabs));
     // The outline and link panels follow whichever tab is current.
-    connect(_tabs, &TabWorkspace::currentNoteChanged, this, [this] { _side->setPane(editorPane()); });
+    // A tab whose pane is still to be made reports it through activePaneChanged; passing
+    // no pane here would reset the panel's chosen tab in between.
+    connect(_tabs, &TabWorkspace::currentNoteChanged, this, [this] {
+        if (EditorPane* pane = editorPane())
+            _side->setPane(pane);
+    });
+    connect(_tabs, &TabWorkspace::activePaneChanged, this, [this](EditorPane* pane) { _side->setPane(pane); });
 
     _deps.page->setScreenWidget(HomeScreen::startupSplash, new StartupSplash);
     _screens = new VaultScreensWiring(this);

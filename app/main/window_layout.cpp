@@ -47,6 +47,14 @@ WindowLayoutKeeper::WindowLayoutKeeper(QWidget* window, std::function<AppSetting
     _window->installEventFilter(this);
 }
 
+WindowLayoutKeeper::~WindowLayoutKeeper()
+{
+    *_alive = false;
+    // A pending save would otherwise outlive the window in the shared timer source.
+    if (_timer)
+        TimerSource::qt().cancel(_timer);
+}
+
 void WindowLayoutKeeper::restore()
 {
     if (_restored)

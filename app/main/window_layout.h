@@ -46,7 +46,7 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
 public:
-    ~WindowLayoutKeeper() override { *_alive = false; }
+    ~WindowLayoutKeeper() override;
 };
 
 } // namespace zn

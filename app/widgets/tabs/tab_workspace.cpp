@@ -183,6 +183,10 @@ void TabWorkspace::syncPanes()
             makePane(note);
     EditorPane* active = activePane();
     _stack->setCurrentWidget(active ? static_cast<QWidget*>(active) : _empty);
+    if (active != _shownPane) {
+        _shownPane = active;
+        Q_EMIT activePaneChanged(active);
+    }
 }
 
 void TabWorkspace::refreshBar()

@@ -107,6 +107,8 @@ public:
 Q_SIGNALS:
     void notice(const QString& text);
     void currentNoteChanged();
+    // The editor shown changed (its pane is made after the tab becomes current).
+    void activePaneChanged(EditorPane* pane);
     // The open tabs or the active one changed: the session is worth saving.
     void sessionChanged();
     void noteSaved(const QString& id);
@@ -131,6 +133,7 @@ private:
     TabBar* _bar = nullptr;
     QStackedWidget* _stack = nullptr;
     EditorEmptyState* _empty = nullptr;
+    QPointer<EditorPane> _shownPane;
     CurrentNoteSaver* _saver = nullptr;
     QHash<QString, QPointer<EditorPane>> _panes; // note path -> mounted pane
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
