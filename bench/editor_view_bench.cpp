@@ -4,8 +4,11 @@
 // The hosted rich editor (stylesheet, ruled paper) on a 5,000-block note: open to the
 // placeholder's first paint and to the full build; keypress to repaint at 10,000 blocks.
 #include "core/editor/default_edit_commands.h"
+#include "core/editor/blocks/list_numbering.h"
+#include "core/editor/kx_collapsible_block_node.h"
 #include "core/editor/text_style_attributions.h"
 #include "utils/clock.h"
+#include "widgets/rich_doc_editor/blocks/block_builders.h"
 #include "widgets/rich_doc_editor/document_view.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 
@@ -276,6 +279,152 @@ void BM_RichEditorKeypressRuled10000(benchmark::State& state)
     state.counters["blocks"] = editor.session().document().nodeCount();
 }
 BENCHMARK(BM_RichEditorKeypressRuled10000)->Unit(benchmark::kMillisecond);
+
+// --- The program's block kinds ---
+// A 5,000-block note mixing every block kind the program draws itself (nested numbered
+// and bulleted lists, tasks, rules, code with a language, quotes, images with captions,
+// collapsible blocks) against the same number of plain paragraphs without the builders.
+
+NodePtr typedParagraph(const QString& id, const QString& text, const char* blockType, NodeMetadata m = {})
+{
+    m.setAttribution(node_keys::blockType, NamedAttribution::get(blockType));
+    return std::make_shared<ParagraphNode>(id, AttributedText(text), m);
+}
+
+std::vector<NodePtr> everyKindDocument(int count)
+{
+    std::vector<NodePtr> nodes;
+    nodes.reserve(size_t(count));
+    const QString line = QStringLiteral("A line of note text that is long enough to wrap in a narrow window.");
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("k%1").arg(i);
+        switch (i % 12) {
+        case 0: nodes.push_back(ListItemNode::ordered(id, AttributedText(line), 0)); break;
+        case 1: nodes.push_back(ListItemNode::ordered(id, AttributedText(line), 1)); break;
+        case 2: nodes.push_back(ListItemNode::unordered(id, AttributedText(line), i % 24 == 2 ? 0 : 1)); break;
+        case 3: nodes.push_back(std::make_shared<TaskNode>(id, AttributedText(line), i % 24 == 3)); break;
+        case 4: {
+            NodeMetadata m;
+            m.set(node_keys::kxBlockType, QStringLiteral("hr"));
+            nodes.push_back(std::make_shared<ParagraphNode>(id, AttributedText(QString(QChar(0x200B))), m));
+            break;
+        }
+        case 5: {
+            NodeMetadata m;
+            m.set(QStringLiteral("language"), QStringLiteral("cpp"));
+            nodes.push_back(typedParagraph(id, QStringLiteral("int main() {\n    return 42; // the answer\n}"),
+                                           "code_block", m));
+            break;
+        }
+        case 6: nodes.push_back(typedParagraph(id, line, "blockquote")); break;
+        case 7: nodes.push_back(std::make_shared<ImageNode>(id, QStringLiteral("att://img"), QStringLiteral("photo"))); break;
+        case 8: {
+            NodeMetadata m;
+            m.set(node_keys::kxBlockType, QStringLiteral("image_caption"));
+            nodes.push_back(std::make_shared<ParagraphNode>(id, AttributedText(QStringLiteral("A caption")), m));
+            break;
+        }
+        case 9:
+            nodes.push_back(std::make_shared<KXCollapsibleBlockNode>(AttributedText(line), id, i % 24 == 9,
+                                                                     AttributedText(QStringLiteral("Details"))));
+            break;
+        default: nodes.push_back(std::make_shared<ParagraphNode>(id, AttributedText(line))); break;
+        }
+    }
+    return nodes;
+}
+
+std::vector<NodePtr> plainDocument(int count)
+{
+    std::vector<NodePtr> nodes;
+    const QString line = QStringLiteral("A line of note text that is long enough to wrap in a narrow window.");
+    for (int i = 0; i < count; ++i)
+        nodes.push_back(std::make_shared<ParagraphNode>(QStringLiteral("p%1").arg(i), AttributedText(line)));
+    return nodes;
+}
+
+void BM_EveryBlockKind5000ToFirstPaint(benchmark::State& state)
+{
+    const auto nodes = everyKindDocument(5000);
+    BlockBuildersConfig config;
+    config.hierarchyStyle = OrderedListHierarchyStyle::outline;
+    for (auto _ : state) {
+        Session s(nodes);
+        s.view.setComponentBuilders(programComponentBuilders(config));
+        s.view.show();
+        s.view.viewport()->repaint();
+        benchmark::DoNotOptimize(s.view.componentCount());
+        state.PauseTiming();
+        s.view.hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EveryBlockKind5000ToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_PlainParagraphs5000ToFirstPaint(benchmark::State& state)
+{
+    const auto nodes = plainDocument(5000);
+    for (auto _ : state) {
+        Session s(nodes);
+        s.view.show();
+        s.view.viewport()->repaint();
+        benchmark::DoNotOptimize(s.view.componentCount());
+        state.PauseTiming();
+        s.view.hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlainParagraphs5000ToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// List numbering of a 5,000-item list nested four deep, every item's numeral in the
+// outline style, against a bare per-level counter over the same items.
+std::vector<NodePtr> nestedList(int count)
+{
+    std::vector<NodePtr> nodes;
+    const int pattern[] = {0, 1, 2, 3, 3, 2, 1, 1, 0};
+    for (int i = 0; i < count; ++i)
+        nodes.push_back(ListItemNode::ordered(QStringLiteral("l%1").arg(i), AttributedText(QStringLiteral("item")),
+                                              pattern[i % 9]));
+    return nodes;
+}
+
+void BM_ListNumbering5000Nested(benchmark::State& state)
+{
+    const MutableDocument doc(nestedList(5000));
+    for (auto _ : state) {
+        ListNumbering numbering(doc, ListBreakBehavior::headingOnly);
+        int total = 0;
+        for (int i = 0; i < doc.nodeCount(); ++i) {
+            const auto& item = static_cast<const ListItemNode&>(*doc.nodeAt(i));
+            total += int(hierarchicalNumeralWithSuffix(numbering.ancestorOrdinalsAt(i), OrderedListHierarchyStyle::outline,
+                                                       item.indent(), numbering.ordinalAt(i))
+                             .size());
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_ListNumbering5000Nested)->Unit(benchmark::kMillisecond);
+
+void BM_BareLevelCounters5000Nested(benchmark::State& state)
+{
+    const MutableDocument doc(nestedList(5000));
+    for (auto _ : state) {
+        int counters[8] = {};
+        int total = 0;
+        for (int i = 0; i < doc.nodeCount(); ++i) {
+            const int level = static_cast<const ListItemNode&>(*doc.nodeAt(i)).indent();
+            ++counters[level];
+            for (int l = level + 1; l < 8; ++l)
+                counters[l] = 0;
+            QStringList parts;
+            for (int l = 0; l <= level; ++l)
+                parts << QString::number(counters[l]);
+            total += int((parts.join(QLatin1Char('.')) + QLatin1Char('.')).size());
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_BareLevelCounters5000Nested)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

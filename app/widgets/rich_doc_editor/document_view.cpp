@@ -3,6 +3,7 @@
 #include "core/editor/default_edit_commands.h"
 #include "utils/log_categories.h"
 #include "widgets/rich_doc_editor/block_components.h"
+#include "widgets/rich_doc_editor/blocks/block_kind.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -470,9 +471,7 @@ void DocumentView::onDocumentChanged(const DocumentChangeLog& log)
         if (dynamic_cast<const ListItemNode*>(node.get()) || dynamic_cast<const ListItemNode*>(b.node.get()))
             _ordinalsValid = false;
         const bool kindChanged = b.component && b.node && node && [&] {
-            const DocumentNode& shown = *b.component->node();
-            const DocumentNode& now = *node;
-            return typeid(shown) != typeid(now);
+            return !sameBlockKind(*b.component->node(), *node);
         }();
         if (kindChanged) {
             b.component.reset();

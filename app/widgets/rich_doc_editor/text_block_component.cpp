@@ -145,6 +145,7 @@ QSizeF TextBlockComponent::performLayout(qreal width)
         }
         formats.push_back({a, b - a, run.toCharFormat(_baseFont)});
     }
+    decorateFormats(display, formats);
 
     _layout.clearLayout();
     _layout.setText(display);
@@ -165,10 +166,11 @@ QSizeF TextBlockComponent::performLayout(qreal width)
         QTextLine line = _layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(textWidth);
+        const qreal inset = std::clamp<qreal>(lineInset(line.lineNumber(), y), 0, textWidth - 1);
+        line.setLineWidth(textWidth - inset);
         const qreal natural = line.height();
         const qreal box = _style.exactLineHeight && base.lineHeight ? minLine : std::max(natural, minLine);
-        line.setPosition(QPointF(0, y + (box - natural) / 2));
+        line.setPosition(QPointF(inset, y + (box - natural) / 2));
         _lineBoxes.emplace_back(y, box);
         y += box;
     }

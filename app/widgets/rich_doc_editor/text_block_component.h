@@ -45,6 +45,18 @@ public:
 
 protected:
     QSizeF performLayout(qreal width) override;
+    // The space left of the text: list markers, check boxes and indents. Block kinds that
+    // draw their own marker override it with paintMarker().
+    virtual qreal markerWidth() const;
+    virtual void paintMarker(QPainter& painter) const;
+    // Extra formats laid over the runs of the shown text (code highlighting).
+    virtual void decorateFormats(const QString&, QList<QTextLayout::FormatRange>&) const {}
+    // Space kept free left of a line that starts at y (a first-line indent, a drop cap).
+    virtual qreal lineInset(int /*lineIndex*/, qreal /*y*/) const { return 0; }
+    // Top and height of each line, in text coordinates.
+    const std::vector<std::pair<qreal, qreal>>& lineBoxes() const { return _lineBoxes; }
+    const QFont& baseFont() const { return _baseFont; }
+    Editor* editor() const { return _editor; }
 
 private:
     struct Placeholder {
@@ -58,8 +70,6 @@ private:
     int lineIndexAtY(qreal y) const;
     TextNodePosition positionInLine(int lineIndex, qreal x) const;
     QRectF placeholderRect(int offset) const;
-    qreal markerWidth() const;
-    void paintMarker(QPainter& painter) const;
 
     Editor* _editor;
     InlineStyler _inlineStyler;

@@ -13,6 +13,7 @@
 #include "utils/text_stats.h"
 #include "widgets/rich_doc_editor/document_view.h"
 #include "widgets/rich_doc_editor/rich_editing_session.h"
+#include "widgets/rich_editor/block_wiring/editor_block_builders.h"
 #include "widgets/rich_editor/editor_command_actions.h"
 #include "widgets/rich_editor/breathing_caret_layer.h"
 #include "widgets/rich_editor/editor_loading_overlay.h"
@@ -232,6 +233,7 @@ void RichDocEditor::installView()
 {
     dropView();
     _view = new DocumentView(_session->editor(), this);
+    installEditorBlockRequests(_session->editor());
     _view->installEventFilter(this);
     _view->viewport()->installEventFilter(this);
     _view->setCaretSuppressed(_caretSuppressed);
@@ -393,6 +395,7 @@ void RichDocEditor::applyAppearance()
     if (_caret)
         _caret->setColor(sheet.caretColor);
     _view->setStylesheet(std::move(sheet));
+    installEditorBlockBuilders(*_view, _config, typography());
 
     const QColor paper = richDocPaperColor(s.paperColorHex, palette().color(QPalette::Base));
     QPalette pal = _view->palette();

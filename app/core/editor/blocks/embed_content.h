@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+namespace zn {
+
+// What the host tells about a note that a block embeds or references: its title, its
+// plain text (or a notice) and whether its own password keeps the text unreadable.
+struct EmbedContent {
+    QString title;
+    QString text;
+    bool isLocked = false;
+};
+
+} // namespace zn

@@ -1,0 +1,41 @@
+#include "widgets/rich_editor/block_wiring/editor_block_builders.h"
+
+#include "core/editor/blocks/collapsible_block_requests.h"
+#include "core/editor_shell/editor_typography.h"
+#include "widgets/rich_doc_editor/blocks/block_builders.h"
+#include "widgets/rich_doc_editor/document_view.h"
+
+namespace zn {
+
+void installEditorBlockRequests(Editor& editor)
+{
+    editor.addRequestHandler(kxCollapsibleBlockRequestHandler, true);
+}
+
+void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& config,
+                                const EditorTypography& typography)
+{
+    const auto& s = config.settings;
+    BlockBuildersConfig c;
+    c.paperColorHex = s.paperColorHex;
+    c.fontColorHex = s.fontColorHex;
+    c.fontFamily = s.fontFamily;
+    c.fontSize = typography.fontSize;
+    c.typography = typography;
+    c.hierarchyStyle = orderedListHierarchyStyleFromText(s.orderedListStyle);
+    c.listBreakBehavior = listBreakBehaviorFromText(s.listBreakBehavior);
+    c.dropCap = s.dropCapEnabled;
+    c.firstLineIndent = s.firstLineIndent;
+    // The note's own ink follows its paper, so it stands in for the theme's text colour.
+    c.onSurface = QColor::fromRgba(typography.textColor);
+    const auto callbacks = config.callbacks;
+    if (callbacks.onOpenAttachment)
+        c.openAttachment = [open = callbacks.onOpenAttachment](const QString& id, const QString&, const QString&) {
+            open(QStringLiteral("att://") + id);
+        };
+    if (callbacks.onLinkClick)
+        c.openLink = [open = callbacks.onLinkClick](const QString& target) { open(target); };
+    view.setComponentBuilders(programComponentBuilders(c));
+}
+
+} // namespace zn

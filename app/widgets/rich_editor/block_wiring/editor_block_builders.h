@@ -1,0 +1,19 @@
+#pragma once
+#include "widgets/rich_editor/rich_doc_editor_config.h"
+
+namespace zn {
+
+class DocumentView;
+class Editor;
+struct EditorTypography;
+
+// Gives the editor the request handlers of the program's blocks (collapsible blocks), in
+// front of the framework's. Once per view built over the editor.
+void installEditorBlockRequests(Editor& editor);
+
+// Gives the view the program's block builders for the editor's settings and callbacks.
+// Called on every build of the view and every change of appearance.
+void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& config,
+                                const EditorTypography& typography);
+
+} // namespace zn
