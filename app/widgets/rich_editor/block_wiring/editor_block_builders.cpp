@@ -30,8 +30,9 @@ void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& c
     c.onSurface = QColor::fromRgba(typography.textColor);
     const auto callbacks = config.callbacks;
     if (callbacks.onOpenAttachment)
+        // The resource id is the stored address ("att://…", "kx://asset/…") as the opener takes it.
         c.openAttachment = [open = callbacks.onOpenAttachment](const QString& id, const QString&, const QString&) {
-            open(QStringLiteral("att://") + id);
+            open(id);
         };
     if (callbacks.onLinkClick)
         c.openLink = [open = callbacks.onLinkClick](const QString& target) { open(target); };
