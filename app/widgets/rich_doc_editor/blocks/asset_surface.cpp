@@ -33,13 +33,16 @@ bool isAssetParagraph(const DocumentNode& node)
 }
 
 AssetSurface::AssetSurface(NodePtr node, const ComponentContext& context, Opener opener,
-                           std::optional<EditorTypography> typography)
+                           std::optional<EditorTypography> typography, QColor ink)
     : TextBlockComponent(std::move(node), &context.editor, context.stylesheet.inlineStyler, currentBlockPlaceholders(),
                          context.widgetParent, {})
     , _opener(std::move(opener))
     , _typography(typography)
+    , _ink(std::move(ink))
 {
 }
+
+QColor AssetSurface::ink() const { return _ink.isValid() ? _ink : _style.textStyle.color.value_or(Qt::black); }
 
 QString AssetSurface::displayName() const
 {
@@ -145,7 +148,7 @@ QRectF AssetSurface::openRect() const
 
 void AssetSurface::paint(QPainter& painter, const ComponentPaintContext& context) const
 {
-    const QColor ink = _style.textStyle.color.value_or(Qt::black);
+    const QColor ink = this->ink();
     const qreal m = margin();
     const QRectF card = QRectF(0, m, _size.width(), _size.height() - 2 * m).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.save();

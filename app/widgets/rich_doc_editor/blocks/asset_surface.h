@@ -15,8 +15,9 @@ public:
     using Opener = std::function<void(const QString& resourceId, const QString& name, const QString& mime)>;
     enum class FileIcon { pdf, archive, audio, movie, file };
 
+    // ink: the note's text colour, for a block whose style sets none.
     AssetSurface(NodePtr node, const ComponentContext& context, Opener opener,
-                 std::optional<EditorTypography> typography);
+                 std::optional<EditorTypography> typography, QColor ink);
 
     QString displayName() const;
     std::optional<qint64> sizeBytes() const;
@@ -39,8 +40,10 @@ protected:
 private:
     qreal margin() const;
     qreal trailingWidth() const;
+    QColor ink() const;
     Opener _opener;
     std::optional<EditorTypography> _typography;
+    QColor _ink;
 };
 
 // Marked "asset_block" in its block type.

@@ -140,11 +140,12 @@ std::vector<std::shared_ptr<ComponentBuilder>> programComponentBuilders(const Bl
             return nullptr;
         return std::make_unique<TaskComponent>(node, c, metrics);
     }));
-    out.push_back(builder([opener = config.openAttachment, typography](const ComponentContext& c, const NodePtr& node)
+    out.push_back(builder([opener = config.openAttachment, typography, ink = foldLook.ink](const ComponentContext& c,
+                                                                                      const NodePtr& node)
                               -> std::unique_ptr<BlockComponent> {
         if (!isAssetParagraph(*node))
             return nullptr;
-        return std::make_unique<AssetSurface>(node, c, opener, typography);
+        return std::make_unique<AssetSurface>(node, c, opener, typography, ink);
     }));
     out.push_back(builder([typography](const ComponentContext& c, const NodePtr& node) -> std::unique_ptr<BlockComponent> {
         if (!isCodeBlockParagraph(*node))
