@@ -1,6 +1,7 @@
 #include "main/notes_app.h"
 
 #include "l10n/s.h"
+#include "main/editor_history_wiring.h"
 #include "main/home_chrome_wiring.h"
 #include "main/home_vault_flow.h"
 #include "main/theme_applier.h"
@@ -188,6 +189,7 @@ void NotesApp::wireHomeHooks()
         flow->screens()->addCommands(hooks.commands);
     hooks.isAutoLocked = [flow] { return flow && flow->session()->state() == VaultSession::State::autoLocked; };
     wireChromeHooks(hooks, flow);
+    wireEditorHistoryHooks(hooks, flow);
     _homePage->setHooks(std::move(hooks));
 }
 

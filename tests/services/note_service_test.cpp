@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -373,6 +374,38 @@ TEST(NoteServiceDrafts, CoalescesWritesAndAdoptsLegacyNames)
         legacy.close();
         EXPECT_TRUE(runTask(f.service->tryReadDraftPayloadJson(spaced, true)));
     }
+}
+
+TEST(NoteServiceDrafts, EditorDocHandOverStoresTheSameBytesAsTheWholeDraftText)
+{
+    // Escapes, non-Latin text, numbers of both kinds and nested members must come out of the
+    // hand-over exactly as the parse-and-rewrite of the whole text writes them.
+    const std::string doc = ordered_json::parse(R"({"root":["a","b"],"blocks":{
+        "a":{"id":"a","type":"heading","attrs":{"level":2},"content":{"text":"Tab\t\"q\" \\ 中文 😀","spans":[]}},
+        "b":{"id":"b","type":"image","content":{"url":"att://x"},"attrs":{"width":400.5,"scale":1.0,"n":-3,"big":1e20}}}})")
+                                .dump();
+    const std::string whole = R"({"format":"duzovu.draft","schema_version":1,"payload_kind":"blocks_v1_sub","updated_at":5,"doc":)"
+                              + doc + "}";
+    Fixture f;
+    NoteEntry e = Fixture::entry();
+    e.setBody("body text", 1);
+    // Both are stamped with the time of their save; the clock moves between them.
+    auto readBack = [&] {
+        QString text = runTask(f.service->tryReadDraftPayloadJson(e, true)).value_or(QString());
+        return text.replace(QRegularExpression(R"("updated_at":\d+)"), R"("updated_at":0)");
+    };
+
+    auto viaText = f.service->saveDraftPayloadJson(e, QString::fromStdString(whole), true);
+    f.clock.advance(5000); // past the debounce and the gap between writes of one file
+    runTask(std::move(viaText));
+    const auto fromText = readBack();
+    auto viaDoc = f.service->saveDraftDocJson(e, QByteArray::fromStdString(doc), true);
+    f.clock.advance(5000); // past the debounce and the gap between writes of one file
+    runTask(std::move(viaDoc));
+    const auto fromDoc = readBack();
+    ASSERT_FALSE(fromText.isEmpty());
+    EXPECT_EQ(fromDoc, fromText);
+    EXPECT_TRUE(f.service->isDraftMatchingBase(fromDoc, e));
 }
 
 TEST(NoteServiceMeta, SaveNoteStampsOnlyChangedEntriesAndRefusesMaskedOnes)

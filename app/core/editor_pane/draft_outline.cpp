@@ -3,6 +3,8 @@
 #include "utils/log_categories.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace zn {
 
@@ -10,35 +12,35 @@ namespace {
 
 using nlohmann::ordered_json;
 
-struct BlockView {
-    QString type;
-    QString text;
+// The parts of a block the outline reads; the text is decoded only when it is needed.
+struct OutlineBlockView {
+    std::string_view type;
+    const std::string* text = nullptr;
     const ordered_json* attrs = nullptr;
+
+    QString trimmedText() const { return text ? QString::fromStdString(*text).trimmed() : QString(); }
 };
 
-std::optional<BlockView> blockAt(const ordered_json& blocks, const ordered_json& id)
+std::optional<OutlineBlockView> outlineBlockView(const ordered_json* b)
 {
-    if (!id.is_string())
+    if (!b || !b->is_object())
         return std::nullopt;
-    const auto it = blocks.find(id.get<std::string>());
-    if (it == blocks.end() || !it->is_object())
+    const auto type = b->find("type");
+    const auto content = b->find("content");
+    if (type == b->end() || !type->is_string() || content == b->end() || !content->is_object())
         return std::nullopt;
-    const auto type = it->find("type");
-    const auto content = it->find("content");
-    if (type == it->end() || !type->is_string() || content == it->end() || !content->is_object())
-        return std::nullopt;
-    BlockView v;
-    v.type = QString::fromStdString(type->get<std::string>());
+    OutlineBlockView v;
+    v.type = type->get_ref<const std::string&>();
     const auto text = content->find("text");
     if (text != content->end() && text->is_string())
-        v.text = QString::fromStdString(text->get<std::string>()).trimmed();
-    const auto attrs = it->find("attrs");
-    if (attrs != it->end() && attrs->is_object())
+        v.text = &text->get_ref<const std::string&>();
+    const auto attrs = b->find("attrs");
+    if (attrs != b->end() && attrs->is_object())
         v.attrs = &*attrs;
     return v;
 }
 
-std::optional<qint64> intAttr(const ordered_json* attrs, const char* key)
+std::optional<qint64> outlineIntAttr(const ordered_json* attrs, const char* key)
 {
     if (!attrs)
         return std::nullopt;
@@ -49,6 +51,50 @@ std::optional<qint64> intAttr(const ordered_json* attrs, const char* key)
 }
 
 } // namespace
+
+DraftOutline deriveTitleAndOutlineFromBlocks(const std::vector<const ordered_json*>& blocks)
+{
+    try {
+        DraftOutline out;
+        int offset = 0;
+        for (const ordered_json* block : blocks) {
+            const auto b = outlineBlockView(block);
+            if (!b || (b->type != "heading" && b->type != "todo_item"))
+                continue;
+            const QString text = b->trimmedText();
+            if (text.isEmpty())
+                continue;
+            if (b->type == "heading") {
+                const int level = int(std::clamp<qint64>(outlineIntAttr(b->attrs, "level").value_or(1), 1, 6));
+                out.headings.append({level, text, offset});
+                offset += level + 1 + int(text.size()) + 1;
+                if (out.title.isEmpty())
+                    out.title = text;
+            } else {
+                bool done = false;
+                if (b->attrs) {
+                    const auto c = b->attrs->find("checked");
+                    done = c != b->attrs->end() && c->is_boolean() && c->get<bool>();
+                }
+                out.tasks.append({text, done, int(outlineIntAttr(b->attrs, "indent").value_or(0))});
+            }
+        }
+        if (out.title.isEmpty())
+            for (const ordered_json* block : blocks) {
+                const auto b = outlineBlockView(block);
+                if (!b || (b->type != "paragraph" && b->type != "todo_item" && b->type != "list_item"))
+                    continue;
+                if (QString text = b->trimmedText(); !text.isEmpty()) {
+                    out.title = std::move(text);
+                    break;
+                }
+            }
+        return out;
+    } catch (const std::exception& e) {
+        qCDebug(lcEditor) << "outline of a draft failed:" << e.what();
+        return {};
+    }
+}
 
 DraftOutline deriveTitleAndOutlineFromBlocksDraftMap(const ordered_json& draft)
 {
@@ -62,36 +108,18 @@ DraftOutline deriveTitleAndOutlineFromBlocksDraftMap(const ordered_json& draft)
         const auto blocks = doc->find("blocks");
         if (root == doc->end() || !root->is_array() || blocks == doc->end() || !blocks->is_object())
             return {};
-        DraftOutline out;
-        int offset = 0;
+        // One index of the blocks: looking each id up in the object would be quadratic.
+        std::unordered_map<std::string_view, const ordered_json*> byId;
+        byId.reserve(blocks->size());
+        for (auto it = blocks->begin(); it != blocks->end(); ++it)
+            byId.try_emplace(std::string_view(it.key()), &it.value());
+        std::vector<const ordered_json*> inOrder;
+        inOrder.reserve(root->size());
         for (const auto& id : *root) {
-            const auto b = blockAt(*blocks, id);
-            if (!b || b->text.isEmpty())
-                continue;
-            if (b->type == QLatin1String("heading")) {
-                const int level = int(std::clamp<qint64>(intAttr(b->attrs, "level").value_or(1), 1, 6));
-                out.headings.append({level, b->text, offset});
-                offset += level + 1 + int(b->text.size()) + 1;
-                if (out.title.isEmpty())
-                    out.title = b->text;
-            } else if (b->type == QLatin1String("todo_item")) {
-                bool done = false;
-                if (b->attrs) {
-                    const auto c = b->attrs->find("checked");
-                    done = c != b->attrs->end() && c->is_boolean() && c->get<bool>();
-                }
-                out.tasks.append({b->text, done, int(intAttr(b->attrs, "indent").value_or(0))});
-            }
+            const auto it = id.is_string() ? byId.find(id.get_ref<const std::string&>()) : byId.end();
+            inOrder.push_back(it == byId.end() ? nullptr : it->second);
         }
-        if (out.title.isEmpty())
-            for (const auto& id : *root)
-                if (const auto b = blockAt(*blocks, id); b && !b->text.isEmpty()
-                    && (b->type == QLatin1String("paragraph") || b->type == QLatin1String("todo_item")
-                        || b->type == QLatin1String("list_item"))) {
-                    out.title = b->text;
-                    break;
-                }
-        return out;
+        return deriveTitleAndOutlineFromBlocks(inOrder);
     } catch (const std::exception& e) {
         qCDebug(lcEditor) << "outline of a draft failed:" << e.what();
         return {};

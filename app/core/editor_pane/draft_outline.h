@@ -3,6 +3,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 namespace zn {
 
 // One heading of a note: level 1..6, its text and the offset of its line in a text made of
@@ -31,5 +33,7 @@ struct DraftOutline {
 // Headings, tasks and a display title of a block draft ("blocks_v1_sub"). Anything else,
 // or a malformed draft, gives the empty outline. Never throws.
 DraftOutline deriveTitleAndOutlineFromBlocksDraftMap(const nlohmann::ordered_json& draft);
+// The same from the blocks of such a draft in root order (a null entry is a missing block).
+DraftOutline deriveTitleAndOutlineFromBlocks(const std::vector<const nlohmann::ordered_json*>& blocks);
 
 } // namespace zn

@@ -4,9 +4,12 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 
 namespace zn {
+
+struct DraftPayload;
 
 // The long-lived state of one editor pane: it outlives note switches and editor rebuilds.
 // The three generations let late asynchronous work recognise that it belongs to a note or a
@@ -22,12 +25,12 @@ struct EditorPaneState {
     std::optional<nlohmann::ordered_json> seedDraftMap;
     std::optional<QString> seedMarkdown;
     bool draftRestored = false; // seeded from the stored primary JSON
-    std::optional<nlohmann::ordered_json> loadedDocMap;
+    std::shared_ptr<const nlohmann::ordered_json> loadedDocMap; // shared with the queued write
     std::optional<int> loadedDiskGen;
     bool primaryJsonExists = false;  // also the loading flag while it is being read
     bool primaryJsonMissing = false; // the first draft writes the primary JSON at once
     bool reloadReemitActive = false;
-    std::optional<nlohmann::ordered_json> lastDraftMap;
+    std::shared_ptr<const DraftPayload> lastDraftMap; // its map() is the history snapshot
     bool historyDirty = false;
 
     // --- Markdown export of notes stored as Markdown ---

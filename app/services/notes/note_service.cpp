@@ -106,13 +106,25 @@ void NoteService::notice(const QString& noteId, const QString& text)
 void NoteService::savePrimaryJsonDebounced(std::optional<int> baseGeneration, const ordered_json& doc,
                                            const NoteEntry& entry, const QString& noteId, PrimaryJsonWriteOrigin origin)
 {
-    queueSlot(PendingSlot{noteId, entry, doc, origin, baseGeneration, 0}, true);
+    savePrimaryJsonDebounced(baseGeneration, std::make_shared<const ordered_json>(doc), entry, noteId, origin);
+}
+
+void NoteService::savePrimaryJsonDebounced(std::optional<int> baseGeneration, SharedDoc doc, const NoteEntry& entry,
+                                           const QString& noteId, PrimaryJsonWriteOrigin origin)
+{
+    queueSlot(PendingSlot{noteId, entry, std::move(doc), origin, baseGeneration, 0}, true);
 }
 
 void NoteService::cachePrimaryJsonPending(std::optional<int> baseGeneration, const ordered_json& doc,
                                           const NoteEntry& entry, const QString& noteId, PrimaryJsonWriteOrigin origin)
 {
-    queueSlot(PendingSlot{noteId, entry, doc, origin, baseGeneration, 0}, false);
+    cachePrimaryJsonPending(baseGeneration, std::make_shared<const ordered_json>(doc), entry, noteId, origin);
+}
+
+void NoteService::cachePrimaryJsonPending(std::optional<int> baseGeneration, SharedDoc doc, const NoteEntry& entry,
+                                          const QString& noteId, PrimaryJsonWriteOrigin origin)
+{
+    queueSlot(PendingSlot{noteId, entry, std::move(doc), origin, baseGeneration, 0}, false);
 }
 
 void NoteService::queueSlot(PendingSlot slot, bool withTimer)
@@ -313,7 +325,7 @@ QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
 
     bool ok = true;
     try {
-        auto writing = writeNow(slot.doc, slot.entry, noteId, slot.origin, false);
+        auto writing = writeNow(*slot.doc, slot.entry, noteId, slot.origin, false);
         const bool written = co_await writing;
         if (!*alive)
             co_return true;

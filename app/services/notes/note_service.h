@@ -102,6 +102,12 @@ public:
     void cachePrimaryJsonPending(std::optional<int> baseGeneration, const nlohmann::ordered_json& doc,
                                  const NoteEntry& entry, const QString& noteId,
                                  PrimaryJsonWriteOrigin origin = PrimaryJsonWriteOrigin::userEdit);
+    // The same two with a document the caller shares instead of copying (it must not change).
+    using SharedDoc = std::shared_ptr<const nlohmann::ordered_json>;
+    void savePrimaryJsonDebounced(std::optional<int> baseGeneration, SharedDoc doc, const NoteEntry& entry,
+                                  const QString& noteId, PrimaryJsonWriteOrigin origin = PrimaryJsonWriteOrigin::userEdit);
+    void cachePrimaryJsonPending(std::optional<int> baseGeneration, SharedDoc doc, const NoteEntry& entry,
+                                 const QString& noteId, PrimaryJsonWriteOrigin origin = PrimaryJsonWriteOrigin::userEdit);
     // True when nothing of the note is left pending afterwards.
     QCoro::Task<bool> flushPrimaryJson(QString noteId);
     // True when nothing is left pending afterwards.
@@ -132,6 +138,9 @@ public:
 
     // ---- drafts ----
     QCoro::Task<void> saveDraftPayloadJson(NoteEntry entry, QString draftJsonText, bool encrypt);
+    // The editor's own draft, handed over as the compact text of its "doc" member: stores the
+    // same bytes as saveDraftPayloadJson of the whole draft, without reading the note back.
+    QCoro::Task<void> saveDraftDocJson(NoteEntry entry, QByteArray docJson, bool encrypt);
     QCoro::Task<std::optional<QString>> tryReadDraftPayloadJson(NoteEntry entry, bool decrypt,
                                                                std::optional<QString> npPassword = {});
     bool isDraftMatchingBase(const QString& draftJsonText, const NoteEntry& entry) const;
@@ -157,7 +166,7 @@ private:
     struct PendingSlot {
         QString noteId;
         NoteEntry entry;
-        nlohmann::ordered_json doc;
+        std::shared_ptr<const nlohmann::ordered_json> doc; // never null; shared, never changed
         PrimaryJsonWriteOrigin origin = PrimaryJsonWriteOrigin::userEdit;
         std::optional<int> baseGeneration;
         quint64 seq = 0;
@@ -190,6 +199,7 @@ private:
     QCoro::Task<KeyedAsyncMutex::Guard> lockNote(QString noteId);
     QCoro::Task<bool> flushNote(QString noteId, FlushOptions options);
     QCoro::Task<void> runTrackedFlush(QString noteId, FlushOptions options);
+    QCoro::Task<void> storeDraftText(NoteEntry entry, QString path, QString text, bool encrypt);
     QCoro::Task<bool> writeNow(nlohmann::ordered_json doc, NoteEntry entry, QString noteId,
                                PrimaryJsonWriteOrigin origin, bool silent);
     QCoro::Task<void> handleStaleAtFlush(PendingSlot slot, FlushOptions options);

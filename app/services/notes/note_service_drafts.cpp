@@ -93,7 +93,30 @@ QCoro::Task<void> NoteService::saveDraftPayloadJson(NoteEntry entry, QString dra
         draft["schema_version"] = 1;
     draft["base_markdown_hash"] = json::u8(baseHash);
     draft["updated_at"] = now();
-    QString text = compactText(draft);
+    auto storing = storeDraftText(std::move(entry), path, compactText(draft), encrypt);
+    co_await storing;
+}
+
+QCoro::Task<void> NoteService::saveDraftDocJson(NoteEntry entry, QByteArray docJson, bool encrypt)
+{
+    const QString path = draftFileForNote(entry);
+    const QByteArray baseHash = computeBaseMarkdownHash(entry).toUtf8(); // hex: nothing to escape
+    // The members in the order the parsing path keeps them: the editor's header, then the hash.
+    QByteArray text;
+    text.reserve(docJson.size() + 200);
+    text += R"({"format":"duzovu.draft","schema_version":1,"payload_kind":"blocks_v1_sub","updated_at":)";
+    text += QByteArray::number(now());
+    text += R"(,"doc":)";
+    text += docJson;
+    text += R"(,"base_markdown_hash":")";
+    text += baseHash;
+    text += R"("})";
+    auto storing = storeDraftText(std::move(entry), path, QString::fromUtf8(text), encrypt);
+    co_await storing;
+}
+
+QCoro::Task<void> NoteService::storeDraftText(NoteEntry entry, QString path, QString text, bool encrypt)
+{
     // A draft holds the whole note: while a vault is open every draft is encrypted with the
     // note's key, and without a key there is no draft (never a plain copy).
     if (encrypt || _deps.store) {

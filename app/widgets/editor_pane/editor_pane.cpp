@@ -104,6 +104,7 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
     }
     buildEditor();
     refreshNotice();
+    listenForImeCorruption();
 
     afterFrame([this] {
         auto restoring = tryRestoreDraftPayloadForWys();

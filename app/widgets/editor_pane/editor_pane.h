@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace zn {
 
 class Clock;
+class HistoryViewerDialog;
 class NoteEntry;
 class NoteHistoryService;
 class NoteService;
@@ -87,6 +88,7 @@ public:
     static constexpr int kLargeDocumentBlocks = 1000;
     static constexpr double kMinZoom = 0.25;
     static constexpr double kMaxZoom = 4.0;
+    static constexpr qint64 kImeRecoveryGapMs = 5000; // at most one recovery save this often
 
     EditorPane(EditorPaneConfig config, EditorPaneServices services, QWidget* parent = nullptr);
     ~EditorPane() override;
@@ -122,6 +124,12 @@ public:
     void syncTitleToDocument(const QString& title);
     void commitTitle(bool focusEditorAfter = false);
     QLineEdit* titleField() const { return _titleEdit; }
+
+    // --- Version history ---
+    // The history dialog of the open note (none without a history service).
+    HistoryViewerDialog* showHistoryDialog();
+    // Rebuilds the editor from a snapshot (a block draft map) and stores it as the note.
+    void restoreFromHistorySnapshot(const nlohmann::ordered_json& snapshot);
 
     // --- Outline and navigation ---
     const DraftOutline& outline() const { return _state.outline; }
@@ -188,8 +196,8 @@ private:
     void applyPaperColors(const AppSettings& settings);
     void bumpWysReload();
     void onDraft(const BuildSnapshot& snapshot, const DraftPayload& payload);
-    void queuePrimaryJson(const BuildSnapshot& snapshot, const nlohmann::ordered_json& draftMap, bool reemit);
-    QCoro::Task<void> saveDraftFile(BuildSnapshot snapshot, QString draftJson);
+    void queuePrimaryJson(const BuildSnapshot& snapshot, const DraftPayload& draft, bool reemit);
+    QCoro::Task<void> saveDraftFile(BuildSnapshot snapshot, std::shared_ptr<const DraftPayload> draft);
     void startTrackedFlush(QString noteId, int noteSwitchGen);
     QCoro::Task<void> trackFlush(QString noteId, int noteSwitchGen);
     void reportSaveFailure(const QString& error);
@@ -212,6 +220,10 @@ private:
     void setSourceText(const QString& text);
     void switchNote(const EditorPaneConfig& old);
     void commitPendingTitleToOldNote(const EditorPaneConfig& old);
+
+    void emitRestoredVersion(const QString& path, bool retry);
+    void listenForImeCorruption();
+    void onImeCorruptionDetected();
 
     void startPeriodicCheckpointTimer();
     // For the open note unless another note id is given (the note being left).
@@ -242,6 +254,7 @@ private:
     int _titleDebounceTimer = 0;
     int _wysMdExportTimer = 0;
     int _checkpointTimer = 0;
+    qint64 _lastImeRecoveryMs = 0;
     QString _lastSaveError;
 };
 

@@ -47,7 +47,7 @@ void EditorPane::saveHistorySnapshot(const QString& trigger, bool manual, const 
     if (!_services.history || !s.historyEnabled || !_state.lastDraftMap)
         return;
     NoteHistoryService* history = _services.history;
-    const ordered_json snapshot = *_state.lastDraftMap;
+    const ordered_json snapshot = _state.lastDraftMap->map();
     const QString id = noteIdOverride.isEmpty() ? noteId() : noteIdOverride;
     const QString vaultRoot = _services.vaultRoot;
     const QPointer<EditorPane> self(this);

@@ -3,6 +3,7 @@
 #include "widgets/editor_pane/editor_pane.h"
 
 #include "core/editor/codec/draft_writer.h"
+#include "core/editor_pane/draft_outline.h"
 #include "core/editor_pane/note_paths.h"
 #include "l10n/s.h"
 #include "models/note_entry.h"
@@ -31,46 +32,48 @@ void EditorPane::onDraft(const BuildSnapshot& snapshot, const DraftPayload& payl
         || snapshot.note->isEncrypted)
         return;
     const bool reemit = _state.reloadReemitActive;
-    const ordered_json draftMap = payload.map();
-    _state.lastDraftMap = draftMap;
+    // The blocks are shared with the editor's cache: nothing here copies the document more
+    // than once (the queued write's map), however large the note.
+    auto draft = std::make_shared<const DraftPayload>(payload);
+    _state.lastDraftMap = draft;
     _state.historyDirty = true;
     Q_EMIT saving();
     if (isPrimaryJsonNotePath(snapshot.notePath))
-        queuePrimaryJson(snapshot, draftMap, reemit);
-    applyOutline(deriveTitleAndOutlineFromBlocksDraftMap(draftMap));
-    auto saving = saveDraftFile(snapshot, QString::fromStdString(payload.json));
+        queuePrimaryJson(snapshot, *draft, reemit);
+    std::vector<const ordered_json*> blocks;
+    blocks.reserve(draft->blocks.size());
+    for (const auto& b : draft->blocks)
+        blocks.push_back(b.get());
+    applyOutline(deriveTitleAndOutlineFromBlocks(blocks));
+    auto saving = saveDraftFile(snapshot, std::move(draft));
     Q_UNUSED(saving);
 }
 
-void EditorPane::queuePrimaryJson(const BuildSnapshot& snapshot, const ordered_json& draftMap, bool reemit)
+void EditorPane::queuePrimaryJson(const BuildSnapshot& snapshot, const DraftPayload& draft, bool reemit)
 {
     try {
-        const auto doc = draftMap.find("doc");
-        if (doc == draftMap.end() || !doc->is_object())
-            return;
-        _state.loadedDocMap = *doc;
+        auto doc = std::make_shared<const ordered_json>(draft.docMap());
+        _state.loadedDocMap = doc;
         const QString id = paneNoteIdFromPath(snapshot.notePath);
         const auto origin = reemit ? PrimaryJsonWriteOrigin::reloadReemit : PrimaryJsonWriteOrigin::userEdit;
         NoteService& notes = *_services.notes;
         if (_state.primaryJsonMissing) {
             // The note's first stored version is written at once, not after the debounce.
             _state.primaryJsonMissing = false;
-            notes.savePrimaryJsonDebounced(_state.loadedDiskGen, *doc, *snapshot.note, id, origin);
+            notes.savePrimaryJsonDebounced(_state.loadedDiskGen, std::move(doc), *snapshot.note, id, origin);
             startTrackedFlush(id, snapshot.noteSwitchGen);
             return;
         }
-        const auto root = doc->find("root");
-        const size_t blocks = root != doc->end() && root->is_array() ? root->size() : 0;
-        if (blocks >= size_t(kLargeDocumentBlocks))
-            notes.cachePrimaryJsonPending(_state.loadedDiskGen, *doc, *snapshot.note, id, origin);
+        if (draft.root.size() >= kLargeDocumentBlocks)
+            notes.cachePrimaryJsonPending(_state.loadedDiskGen, std::move(doc), *snapshot.note, id, origin);
         else
-            notes.savePrimaryJsonDebounced(_state.loadedDiskGen, *doc, *snapshot.note, id, origin);
+            notes.savePrimaryJsonDebounced(_state.loadedDiskGen, std::move(doc), *snapshot.note, id, origin);
     } catch (const std::exception& e) {
         qCWarning(lcEditor) << "[EditorPane] queueing the note's version failed:" << e.what();
     }
 }
 
-QCoro::Task<void> EditorPane::saveDraftFile(BuildSnapshot snapshot, QString draftJson)
+QCoro::Task<void> EditorPane::saveDraftFile(BuildSnapshot snapshot, std::shared_ptr<const DraftPayload> draft)
 {
     const QPointer<EditorPane> self(this);
     NoteService* notes = _services.notes;
@@ -78,7 +81,10 @@ QCoro::Task<void> EditorPane::saveDraftFile(BuildSnapshot snapshot, QString draf
     const bool encrypt = isPrimaryJsonNotePath(snapshot.notePath) || snapshot.notePath.endsWith(QLatin1String(".enc"));
     QString error;
     try {
-        auto writing = notes->saveDraftPayloadJson(*snapshot.note, draftJson, encrypt);
+        const std::string_view doc = draft->docJson();
+        auto writing = doc.empty() ? notes->saveDraftPayloadJson(*snapshot.note, QString::fromStdString(draft->json), encrypt)
+                                   : notes->saveDraftDocJson(*snapshot.note, QByteArray(doc.data(), qsizetype(doc.size())),
+                                                             encrypt);
         co_await writing;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());

@@ -1,6 +1,7 @@
 #include "widgets/rich_doc_editor/document_view.h"
 
 #include "core/editor/default_edit_commands.h"
+#include "core/editor_pane/ime_corruption_tick.h"
 #include "utils/log_categories.h"
 #include "widgets/rich_doc_editor/block_components.h"
 #include "widgets/rich_doc_editor/blocks/block_kind.h"
@@ -1005,6 +1006,7 @@ void DocumentView::applyImeDeltas(const std::vector<TextEditingDelta>& deltas)
         _imeClient.updateEditingValueWithDeltas(deltas);
     } catch (const std::exception& e) {
         qCWarning(lcEditor) << "input-method deltas not applied:" << e.what();
+        ImeCorruptionTick::instance().bump();
     }
 }
 

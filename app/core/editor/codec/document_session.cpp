@@ -567,13 +567,14 @@ void DocumentSession::emitDraftNow(const QString& reason)
     _markdownStale = true;
     _idleTicks = 0;
     // The placeholder of a note still loading is no draft of the note.
-    auto payload = _loading ? std::nullopt : _bundle->writer.assemble(_bundle->document, true);
+    auto payload = _loading ? std::nullopt : _bundle->writer.assembleNow(_bundle->document);
     if (payload) {
         _lastDraftJson = payload->json;
         if (_config.onDraftPayloadChanged)
             _config.onDraftPayloadChanged(*payload);
     }
-    refreshWordCount();
+    // Counting walks every block: at most every 800 ms, the tick catches up what waits.
+    refreshWordCountThrottled(_clock.nowMs());
     qCDebug(lcEditor) << "draft emitted now:" << reason;
 }
 

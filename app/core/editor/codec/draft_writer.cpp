@@ -348,21 +348,50 @@ std::string jsonString(const QString& s) { return OrderedJson(toStd(s)).dump(); 
 
 } // namespace
 
-OrderedJson DraftPayload::map() const
+OrderedJson DraftPayload::docMap() const
 {
     OrderedJson root = OrderedJson::array();
     OrderedJson blocksObj = OrderedJson::object();
+    // The object's own insert searches its members one by one; appending directly keeps a
+    // large draft linear. A repeated id keeps its first place and takes the later block.
+    auto& members = static_cast<OrderedJson::object_t::Container&>(blocksObj.get_ref<OrderedJson::object_t&>());
+    members.reserve(blocks.size());
+    root.get_ref<OrderedJson::array_t&>().reserve(blocks.size());
+    std::unordered_map<std::string, size_t> seen;
+    seen.reserve(blocks.size());
     for (int i = 0; i < this->root.size(); ++i) {
-        root.push_back(toStd(this->root[i]));
-        blocksObj[toStd(this->root[i])] = *blocks[size_t(i)];
+        std::string id = toStd(this->root[i]);
+        root.push_back(id);
+        const OrderedJson& b = *blocks[size_t(i)];
+        const auto [at, added] = seen.try_emplace(id, members.size());
+        if (added)
+            members.emplace_back(std::move(id), b);
+        else
+            members[at->second].second = b;
     }
+    return OrderedJson{{"root", std::move(root)}, {"blocks", std::move(blocksObj)}};
+}
+
+OrderedJson DraftPayload::map() const
+{
     OrderedJson m = OrderedJson::object();
     m["format"] = draft_format::format;
     m["schema_version"] = draft_format::schemaVersion;
     m["payload_kind"] = draft_format::payloadKind;
     m["updated_at"] = updatedAt;
-    m["doc"] = OrderedJson{{"root", std::move(root)}, {"blocks", std::move(blocksObj)}};
+    m["doc"] = docMap();
     return m;
+}
+
+std::string_view DraftPayload::docJson() const
+{
+    // The members before "doc" are fixed words and a number, so the first match is the key.
+    static constexpr std::string_view key = R"(,"doc":)";
+    const size_t at = json.find(key);
+    if (at == std::string::npos || json.empty() || json.back() != '}')
+        return {};
+    const size_t from = at + key.size();
+    return std::string_view(json).substr(from, json.size() - 1 - from);
 }
 
 DraftWriter::DraftWriter(ClockMs nowMs) : _nowMs(std::move(nowMs))
@@ -470,8 +499,24 @@ std::optional<DraftPayload> DraftWriter::assemble(const MutableDocument& documen
     return assemble(document.nodes(), document.registries(), force);
 }
 
+std::optional<DraftPayload> DraftWriter::assembleNow(const MutableDocument& document)
+{
+    return assembleNow(document.nodes(), document.registries());
+}
+
+std::optional<DraftPayload> DraftWriter::assembleNow(const QList<NodePtr>& nodes, const ListTaskRegistries& registries)
+{
+    return assembleImpl(nodes, registries, false, true);
+}
+
 std::optional<DraftPayload> DraftWriter::assemble(const QList<NodePtr>& nodes, const ListTaskRegistries& registries,
                                                   bool force)
+{
+    return assembleImpl(nodes, registries, force, false);
+}
+
+std::optional<DraftPayload> DraftWriter::assembleImpl(const QList<NodePtr>& nodes, const ListTaskRegistries& registries,
+                                                      bool force, bool emitUnchanged)
 {
     QStringList ids;
     ids.reserve(nodes.size());
@@ -535,7 +580,7 @@ std::optional<DraftPayload> DraftWriter::assemble(const QList<NodePtr>& nodes, c
                 ++it;
         }
     }
-    if (!changed && _lastDraftHash != 0)
+    if (!changed && !emitUnchanged && _lastDraftHash != 0)
         return std::nullopt;
     if (payload.root.isEmpty())
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct DraftPayload {
     std::vector<std::shared_ptr<const OrderedJson>> blocks; // in root order
 
     OrderedJson map() const;
+    // The map's "doc" entry alone ({"root": [...], "blocks": {...}}), built in one pass.
+    OrderedJson docMap() const;
+    // The text of the "doc" entry inside json: every draft text puts "doc" last.
+    std::string_view docJson() const;
 };
 
 // Turns an editor document into the draft document JSON, incrementally.
@@ -57,6 +62,10 @@ public:
     // The nodes of a document with that document's registries.
     std::optional<DraftPayload> assemble(const QList<NodePtr>& nodes, const ListTaskRegistries& registries,
                                          bool force = false);
+    // An explicit emit: re-serialises only what changed, like an unforced assembly, but hands
+    // out a draft even when it repeats the last one. None only without a writable node.
+    std::optional<DraftPayload> assembleNow(const MutableDocument& document);
+    std::optional<DraftPayload> assembleNow(const QList<NodePtr>& nodes, const ListTaskRegistries& registries);
     void reset();
 
     // The ids the cache holds (tests check that removed nodes leave it).
@@ -79,6 +88,9 @@ private:
         std::string json;
         std::string idJson;
     };
+
+    std::optional<DraftPayload> assembleImpl(const QList<NodePtr>& nodes, const ListTaskRegistries& registries,
+                                             bool force, bool emitUnchanged);
 
     ClockMs _nowMs;
     std::unordered_map<QString, Entry> _cache; // node-based: entry addresses stay put

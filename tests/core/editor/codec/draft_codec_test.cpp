@@ -524,6 +524,35 @@ TEST_F(DraftCodec, AssemblyReturnsNothingWhenUnchangedAndDropsRemovedIds)
     EXPECT_NE(reminded->json.find(R"("dueDateMs":5)"), std::string::npos);
 }
 
+TEST_F(DraftCodec, ExplicitEmitReencodesOnlyChangedBlocksAndStillHandsOutADraft)
+{
+    auto writer = fixedClockWriter();
+    QList<NodePtr> nodes = withHeaderFooter(everyKind());
+    ASSERT_TRUE(writer.assemble(nodes, registries));
+
+    auto again = writer.assembleNow(nodes, registries);
+    ASSERT_TRUE(again); // nothing changed, but an explicit emit always answers
+    EXPECT_EQ(writer.lastSerialisedCount(), 0);
+
+    const int at = 2;
+    const auto t = std::dynamic_pointer_cast<const TextNode>(nodes[at]);
+    ASSERT_TRUE(t);
+    AttributedText text = t->text();
+    text.insertString(0, QStringLiteral("typed "), {});
+    nodes[at] = t->withText(text);
+    auto edited = writer.assembleNow(nodes, registries);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(writer.lastSerialisedCount(), 1);
+    DraftWriter fresh = fixedClockWriter();
+    EXPECT_EQ(edited->json, fresh.assemble(nodes, registries, true)->json);
+
+    // The map, its "doc" and the doc text all agree with the draft text.
+    const OrderedJson parsed = OrderedJson::parse(edited->json);
+    EXPECT_EQ(edited->map(), parsed);
+    EXPECT_EQ(edited->docMap(), parsed["doc"]);
+    EXPECT_EQ(std::string(edited->docJson()), parsed["doc"].dump());
+}
+
 // Seeded random edits: after every step the incremental draft equals a rebuild from scratch.
 TEST_F(DraftCodec, IncrementalAssemblyEqualsFullRebuildAfterRandomEdits)
 {
