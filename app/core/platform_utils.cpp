@@ -1,9 +1,10 @@
 #include "core/platform_utils.h"
 
+#include "core/links/link_opener.h"
+
 #include "utils/log_categories.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -64,9 +65,8 @@ QCoro::Task<void> safeLaunchUrl(QString text)
         qCWarning(lcApp) << "refused to open an address with scheme" << url.scheme();
         co_return;
     }
-    if (!QDesktopServices::openUrl(url))
-        qCWarning(lcApp) << "the desktop could not open the address";
-    co_return;
+    auto opening = LinkOpener::instance().open(url.toString());
+    co_await opening; // the opener logs its own failures
 }
 
 QCoro::Task<void> openInFileExplorer(QString path)
@@ -74,7 +74,7 @@ QCoro::Task<void> openInFileExplorer(QString path)
     const QFileInfo info(path);
     if (!info.isDir())
         co_return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    LinkOpener::instance().openFolder(info.absoluteFilePath());
     co_return;
 }
 

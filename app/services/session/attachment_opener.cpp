@@ -1,10 +1,11 @@
 #include "services/session/attachment_opener.h"
 
+#include "core/links/link_opener.h"
+
 #include "services/session/secure_temp_manager.h"
 #include "services/vault/encrypted_repo.h"
 #include "utils/log_categories.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -45,7 +46,8 @@ QCoro::Task<AttachmentOpener::Outcome> AttachmentOpener::openAttachment(Encrypte
     auto ask = confirm(path);
     if (!co_await ask)
         co_return Outcome::cancelled;
-    const bool opened = open ? open(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool opened = open ? open(path)
+                             : LinkOpener::instance().openConfirmedFile(path).outcome == LinkOpener::Outcome::opened;
     co_return opened ? Outcome::opened : Outcome::failed;
 }
 

@@ -17,7 +17,7 @@ struct AttachmentOpener {
     enum class Outcome { opened, refused, cancelled, failed };
     // Shows the full path and answers whether to open it.
     std::function<QCoro::Task<bool>(QString fullPath)> confirm;
-    // Hands the file to the desktop; null: QDesktopServices.
+    // Hands the file to the desktop; null: the program's link opener.
     std::function<bool(QString fullPath)> open;
 
     QCoro::Task<Outcome> openAttachment(EncryptedRepo* repo, SecureTempManager* temp, QString noteId, QString name) const;

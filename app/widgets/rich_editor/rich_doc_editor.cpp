@@ -17,6 +17,7 @@
 #include "widgets/rich_editor/editor_command_actions.h"
 #include "widgets/rich_editor/breathing_caret_layer.h"
 #include "widgets/rich_editor/editor_loading_overlay.h"
+#include "widgets/rich_editor/floating/floating_tools.h"
 #include "widgets/rich_editor/list_start_number_dialog.h"
 #include "widgets/rich_editor/rich_doc_stylesheet.h"
 #include "widgets/rich_editor/ruled_paper_layer.h"
@@ -74,6 +75,7 @@ RichDocEditor::RichDocEditor(RichDocEditorConfig config, QWidget* parent, Clock&
     _paper = std::make_shared<RuledPaperLayer>();
     _loading = new EditorLoadingOverlay(this);
     _loading->hide();
+    _floating = new FloatingTools(*this, _clock, _timers);
 
     DocumentSessionConfig sc;
     sc.header = _config.settings.headerNode;
@@ -322,6 +324,7 @@ void RichDocEditor::installEditing()
             _view->paste();
     };
     keys.beforeCut = [this] { _session->markDirty(); };
+    _floating->wireKeys(keys);
     _editing = std::make_unique<RichEditingSession>(*_view, &_session->history(), std::move(host), std::move(keys));
     _editing->keyHandler().setRuntimeFontSize(_runtimeFontSize);
 }
@@ -654,6 +657,13 @@ void RichDocEditor::onSelectionChanged()
     }
 }
 
+void RichDocEditor::reportSelectionNow()
+{
+    if (_selectionTimer)
+        _timers.cancel(std::exchange(_selectionTimer, 0));
+    reportSelectionRect();
+}
+
 void RichDocEditor::reportSelectionRect()
 {
     const auto& sel = _session->composer().selection();
@@ -853,6 +863,8 @@ void RichDocEditor::moveToTarget(const QString& nodeId)
 
 void RichDocEditor::dismissAllFloatingOverlays()
 {
+    if (_floating)
+        _floating->dismissAll();
     if (_toast)
         _toast->deleteLater();
 }

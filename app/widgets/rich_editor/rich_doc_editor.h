@@ -20,6 +20,7 @@ namespace zn {
 class BreathingCaretLayer;
 class DocumentView;
 class EditorLoadingOverlay;
+class FloatingTools;
 class ListStartNumberDialog;
 class RichEditingSession;
 class RuledPaperLayer;
@@ -100,6 +101,10 @@ public:
 
     // --- Overlays ---
     void dismissAllFloatingOverlays();
+    // The selection toolbar, context menu, link dialog, link menus and hover previews.
+    FloatingTools* floatingTools() const { return _floating; }
+    // Reports the selection rectangle now, without the settle delay (after a pointer release).
+    void reportSelectionNow();
     // Asks for the start number of the ordered list the item belongs to and applies it as
     // an edit; null when the node is no ordered list item.
     ListStartNumberDialog* showSetListStartNumberDialog(const QString& listItemId);
@@ -182,6 +187,7 @@ private:
     QVariantAnimation* _scrollAnimation = nullptr;
     DragAutoScrollLimiter _dragLimiter;
     int _insetsWidth = -1;
+    FloatingTools* _floating = nullptr;
 };
 
 } // namespace zn

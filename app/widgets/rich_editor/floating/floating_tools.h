@@ -1,0 +1,104 @@
+#pragma once
+#include "widgets/rich_editor/floating/header_field_menu.h"
+#include "widgets/rich_editor/floating/link_interactions.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QMenu;
+
+namespace zn {
+class FormulaPreview;
+}
+
+namespace zn {
+
+class Clock;
+class RichDocEditor;
+class SelectionToolbar;
+class TimerSource;
+struct KeyHandlerHost;
+
+// The rich editor's floating tools, owned by the editor: the selection toolbar, the
+// context menu, the link dialog, the link menus, Ctrl+click on links and the hover
+// previews. It listens to the editor's selection reports and to the pointer over the
+// editor's view; links leave the program only through the link opener.
+class FloatingTools : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kWebHoverMs = 350;
+    static constexpr qint64 kNoteHoverMs = 600;
+
+    FloatingTools(RichDocEditor& editor, Clock& clock, TimerSource& timers);
+    ~FloatingTools() override;
+
+    SelectionToolbar& toolbar() { return *_toolbar; }
+    // Wires Escape, the link cursor and the toolbar into the editor's key handling.
+    void wireKeys(KeyHandlerHost& keys);
+    // A new view is installed: pointer handling moves to it.
+    void attachView();
+    void dismissAll();
+
+    // Opens the link dialog for the selection and applies its answer.
+    void insertLink();
+    // Opens an address of a link: attachments go to the host, everything else to the link
+    // opener (which asks before local files and refuses programs and unknown schemes).
+    void openExternalUrl(const QString& address);
+    // Opens the right-click menu for a point (the link menu over a link).
+    void openContextMenuAt(QPoint globalPos);
+
+    QMenu* contextMenu() const;
+    QMenu* linkMenu() const;
+    QFrame* linkPreview() const;
+    FormulaPreview* formulaPreview() const;
+    bool hoveringLink() const { return _hoveringLink; }
+
+    // The note header's text fields, given by the header's builder; unset: none.
+    HeaderFieldHooks headerFields;
+    QFrame* headerFieldMenu() const;
+
+    // Replaces the dialog for tests and other hosts; default: the modal link dialog.
+    std::function<QCoro::Task<std::optional<LinkDialogResult>>(LinkDialogOptions options)> linkDialogRunner;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onSelectionReport(const QRectF& globalRect);
+    bool maybeShowFormula();
+    void dismissFormula();
+    void onHover(QPoint viewportPos);
+    void showLinkTooltip(const QString& label, QPoint viewportPos, bool web);
+    void dismissLinkPreview();
+    void showLinkMenu(const LinkHit& hit, QPoint globalPos);
+    QCoro::Task<void> editWebLink(LinkHit hit);
+    QCoro::Task<void> runInsertLink();
+    QCoro::Task<void> openAddress(QString address);
+    LinkDialogOptions dialogOptions(QString text, QString target, QString title) const;
+
+    RichDocEditor& _editor;
+    Clock& _clock;
+    TimerSource& _timers;
+    SelectionToolbar* _toolbar = nullptr;
+    QPointer<QWidget> _viewport;
+    QPointer<QWidget> _viewWidget;
+    QPointer<QMenu> _contextMenu;
+    QPointer<QMenu> _linkMenu;
+    QPointer<QFrame> _linkPreview;
+    QPointer<QFrame> _headerMenu;
+    QPointer<FormulaPreview> _formula;
+    bool _formulaScheduled = false;
+    std::optional<QString> _hoveredLinkUrl;
+    int _hoverTimer = 0;
+    bool _hoveringLink = false;
+    bool _linkMenuOpen = false;
+    bool _leftDown = false;
+    bool _focusLoss = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+} // namespace zn
