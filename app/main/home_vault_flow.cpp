@@ -213,9 +213,10 @@ QCoro::Task<void> HomeVaultFlow::start()
     const std::shared_ptr<bool> alive = _alive;
     VaultRegistry registry(_deps.settingsService);
     auto last = registry.lastUsedOrNull();
-    _lastUsed = co_await last;
+    std::optional<QString> lastUsed = co_await last;
     if (!*alive)
-        co_return;
+        co_return; // the window went while the settings were read
+    _lastUsed = std::move(lastUsed);
     auto boot = _session->bootstrapOnLaunch();
     co_await boot;
     if (*alive)

@@ -1,5 +1,7 @@
 #include "main/notes_app.h"
 
+#include "core/commands/command_registry.h"
+#include "core/commands/command_tables.h"
 #include "l10n/s.h"
 #include "main/editor_history_wiring.h"
 #include "main/home_chrome_wiring.h"
@@ -33,6 +35,10 @@ NotesApp::NotesApp(Services services, QWidget* parent)
 {
     setObjectName(QStringLiteral("NotesApp"));
     setAutoFillBackground(true);
+    // The palette and the global shortcuts read the commands from the shared registry; the
+    // first window fills it, later ones keep the handlers bound to it.
+    if (CommandRegistry::instance().allCommands().empty())
+        initializeCommands();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

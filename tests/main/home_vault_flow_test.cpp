@@ -11,6 +11,7 @@
 #include "services/vault/file_service.h"
 #include "services/vault/vault_keychain.h"
 #include "widgets/vault/test_vault.h"
+#include "main/support/main_window_fixture.h"
 #include "support/test_support.h"
 #include "core/app_exit_guard.h"
 #include "widgets/chrome/menu/frosted_menu.h"
@@ -43,51 +44,9 @@ namespace ui = zn::test::ui;
 
 namespace {
 
-constexpr int kSlow = 30000; // key derivation under the sanitizers on a loaded machine
+constexpr int kSlow = test::mainwin::kSlowWait;
 
-struct HomeVaultFlowTest : ::testing::Test {
-    QTemporaryDir tmp;
-    QByteArray savedHome = qgetenv("HOME");
-
-    void SetUp() override { qputenv("HOME", tmp.path().toUtf8()); }
-    void TearDown() override { qputenv("HOME", savedHome); }
-
-    template <typename T>
-    static T* waitForWidget(QWidget* root)
-    {
-        T* found = nullptr;
-        const bool ok = ui::waitUntil(
-            [&] {
-                found = nullptr;
-                for (T* w : root->findChildren<T*>())
-                    if (w->isVisible())
-                        found = w;
-                if (!found)
-                    for (QWidget* top : QApplication::topLevelWidgets())
-                        if (auto* w = qobject_cast<T*>(top); w && w->isVisible())
-                            found = w;
-                return found != nullptr;
-            },
-            kSlow);
-        EXPECT_TRUE(ok);
-        return found;
-    }
-
-    static std::unique_ptr<MainWindow> startWindow()
-    {
-        auto window = std::make_unique<MainWindow>();
-        window->resize(1100, 720);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        return window;
-    }
-
-    static void saveShot(QWidget* w, const QString& name)
-    {
-        ui::settle(HomePage::kCrossFadeMs + 300); // past the screens' cross-fade
-        EXPECT_TRUE(w->grab().toImage().save(test::artifactPath(name)));
-    }
-};
+struct HomeVaultFlowTest : test::mainwin::MainWindowTest {};
 
 TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePassword)
 {
@@ -95,29 +54,18 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
     const QString folder = tmp.path() + QStringLiteral("/Documents/Journal");
     QString noteId;
     {
-        auto window = startWindow();
+        auto window = test::mainwin::startWindow();
         HomePage* page = window->notesApp()->homePage();
         ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlow));
         auto* gate = qobject_cast<VaultGate*>(page->screenWidget(HomeScreen::vaultGate));
         ASSERT_NE(gate, nullptr);
         ASSERT_TRUE(ui::waitUntil([&] { return !gate->isLoading(); }));
-        saveShot(window.get(), QStringLiteral("home_gate.png"));
+        test::mainwin::saveShot(window.get(), QStringLiteral("home_gate.png"));
 
         // Create: name the vault, then choose its password twice.
-        ui::click(gate->welcome()->createButton());
-        auto* create = waitForWidget<CreateVaultDialog>(window.get());
-        ASSERT_NE(create, nullptr);
-        ASSERT_TRUE(ui::waitUntil([&] { return bool(create->knownVaultsLoaded()); }));
-        create->nameField()->clear();
-        ui::keyClicks(create->nameField(), QStringLiteral("Journal"));
-        EXPECT_EQ(create->pathField()->text(), folder);
-        ui::click(create->createButton());
-        auto* password = waitForWidget<MasterPasswordDialog>(window.get());
-        ASSERT_NE(password, nullptr);
-        ui::keyClicks(password->passwordField(), QStringLiteral("Tall-Oak-7731"));
-        ui::keyClicks(password->confirmField(), QStringLiteral("Tall-Oak-7731"));
-        ui::click(password->submitButton());
-        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlow));
+        ASSERT_NO_FATAL_FAILURE(test::mainwin::createVaultThroughGate(
+            window.get(), QStringLiteral("Journal"), QStringLiteral("Tall-Oak-7731"),
+            [&](CreateVaultDialog* create) { EXPECT_EQ(create->pathField()->text(), folder); }));
         EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/mk.json")));
 
         // A new note from the list's button opens in the editor; typed text reaches the vault.
@@ -144,7 +92,7 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
         ASSERT_TRUE(pane->controller()->getLivePlainText().contains(QStringLiteral("Walnut harvest")))
             << pane->controller()->getLivePlainText().toStdString();
         ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->rowCount() == 1; }, kSlow));
-        saveShot(window.get(), QStringLiteral("home_note_open.png"));
+        test::mainwin::saveShot(window.get(), QStringLiteral("home_note_open.png"));
         // Once typing pauses the note reaches the vault.
         EncryptedRepo* repo = flow->session()->repo();
         EXPECT_TRUE(ui::waitUntil(
@@ -156,7 +104,7 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
 
         // Quitting stores the note before the window goes.
         window->close();
-        auto* confirm = waitForWidget<QuitConfirmDialog>(window.get());
+        auto* confirm = test::mainwin::waitForWidget<QuitConfirmDialog>(window.get());
         ASSERT_NE(confirm, nullptr);
         ui::click(confirm->quitButton());
         ASSERT_TRUE(ui::waitUntil([&] { return page->exitGuard().authorized(); }, kSlow));
@@ -186,16 +134,16 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
     }
 
     // Restart: the last vault asks for its password on the start-up screen.
-    auto window = startWindow();
+    auto window = test::mainwin::startWindow();
     HomePage* page = window->notesApp()->homePage();
     ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::startupUnlock; }, kSlow));
-    auto* form = waitForWidget<VaultUnlockCore>(window.get());
+    auto* form = test::mainwin::waitForWidget<VaultUnlockCore>(window.get());
     ASSERT_NE(form, nullptr);
     ui::keyClicks(form->passwordField(), QStringLiteral("wrong-one"));
     ui::pressEnter(form->passwordField());
     ASSERT_TRUE(ui::waitUntil([&] { return !form->errorLabel()->text().isEmpty() && form->errorLabel()->isVisible(); }, kSlow));
     EXPECT_EQ(page->currentScreen(), HomeScreen::startupUnlock);
-    saveShot(window.get(), QStringLiteral("home_unlock_error.png"));
+    test::mainwin::saveShot(window.get(), QStringLiteral("home_unlock_error.png"));
     form->passwordField()->clear();
     ui::keyClicks(form->passwordField(), QStringLiteral("Tall-Oak-7731"));
     ui::pressEnter(form->passwordField());
@@ -210,7 +158,7 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
     EditorPane* pane = flow->editorPane();
     ASSERT_TRUE(ui::waitUntil([&] { return pane->editor() && !pane->editor()->isLoadingDocument(); }, kSlow));
     EXPECT_TRUE(pane->controller()->getLivePlainText().contains(QStringLiteral("Walnut harvest")));
-    saveShot(window.get(), QStringLiteral("home_reopened.png"));
+    test::mainwin::saveShot(window.get(), QStringLiteral("home_reopened.png"));
 
     // The list's note menu: pin the note, then move a second, new one to the trash.
     const auto chooseFromNoteMenu = [&](int row, const QString& entry) {
@@ -232,7 +180,7 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
     chooseFromNoteMenu(flow->noteList()->rowOfId(noteId), QStringLiteral("pin"));
     ASSERT_TRUE(ui::waitUntil([&] { return flow->noteList()->noteById(noteId) && flow->noteList()->noteById(noteId)->meta.pinned; }, kSlow));
     chooseFromNoteMenu(flow->noteList()->rowOfId(copyId), QStringLiteral("delete"));
-    auto* confirm = waitForWidget<QMessageBox>(window.get()); // moving to the trash asks first
+    auto* confirm = test::mainwin::waitForWidget<QMessageBox>(window.get()); // moving to the trash asks first
     ASSERT_NE(confirm, nullptr);
     for (QAbstractButton* b : confirm->buttons())
         if (b->text() == QStringLiteral("OK"))
@@ -243,7 +191,7 @@ TEST_F(HomeVaultFlowTest, CreateAVaultWriteANoteAndFindItAfterARestartWithThePas
     EXPECT_EQ(flow->openNoteId(), noteId);
     EXPECT_EQ(flow->tabs()->tabs().count(), 1);
     window->notesApp()->setThemeMode(ThemeMode::dark);
-    saveShot(window.get(), QStringLiteral("home_reopened_dark.png"));
+    test::mainwin::saveShot(window.get(), QStringLiteral("home_reopened_dark.png"));
 }
 
 } // namespace

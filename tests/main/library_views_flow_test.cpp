@@ -2,6 +2,7 @@
 #include "main/home_vault_flow.h"
 #include "main/main_window.h"
 #include "main/notes_app.h"
+#include "main/support/main_window_fixture.h"
 #include "services/library/note_list_model.h"
 #include "support/test_support.h"
 #include "widgets/dialogs/exit_guard_dialogs.h"
@@ -26,69 +27,17 @@ namespace ui = zn::test::ui;
 
 namespace {
 
-constexpr int kSlowLibrary = 30000;
+constexpr int kSlowLibrary = test::mainwin::kSlowWait;
 
-struct LibraryViewsFlowTest : ::testing::Test {
-    QTemporaryDir tmp;
-    QByteArray savedHome = qgetenv("HOME");
-
-    void SetUp() override { qputenv("HOME", tmp.path().toUtf8()); }
-    void TearDown() override { qputenv("HOME", savedHome); }
-
-    template <typename T>
-    static T* waitForWidget(QWidget* root)
-    {
-        T* found = nullptr;
-        const bool ok = ui::waitUntil(
-            [&] {
-                found = nullptr;
-                for (T* w : root->findChildren<T*>())
-                    if (w->isVisible())
-                        found = w;
-                if (!found)
-                    for (QWidget* top : QApplication::topLevelWidgets())
-                        if (auto* w = qobject_cast<T*>(top); w && w->isVisible())
-                            found = w;
-                return found != nullptr;
-            },
-            kSlowLibrary);
-        EXPECT_TRUE(ok);
-        return found;
-    }
-
-    static std::unique_ptr<MainWindow> startWindow()
-    {
-        auto window = std::make_unique<MainWindow>();
-        window->resize(1100, 720);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        return window;
-    }
-};
+struct LibraryViewsFlowTest : test::mainwin::MainWindowTest {};
 
 TEST_F(LibraryViewsFlowTest, ModeTabsSwitchTheListBodyInTheMainWindow)
 {
     QDir().mkpath(tmp.path() + QStringLiteral("/Documents"));
     {
-        auto window = startWindow();
-        HomePage* page = window->notesApp()->homePage();
-        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowLibrary));
-        auto* gate = qobject_cast<VaultGate*>(page->screenWidget(HomeScreen::vaultGate));
-        ASSERT_NE(gate, nullptr);
-        ASSERT_TRUE(ui::waitUntil([&] { return !gate->isLoading(); }));
-        ui::click(gate->welcome()->createButton());
-        auto* create = waitForWidget<CreateVaultDialog>(window.get());
-        ASSERT_NE(create, nullptr);
-        ASSERT_TRUE(ui::waitUntil([&] { return bool(create->knownVaultsLoaded()); }));
-        create->nameField()->clear();
-        ui::keyClicks(create->nameField(), QStringLiteral("Shelf"));
-        ui::click(create->createButton());
-        auto* password = waitForWidget<MasterPasswordDialog>(window.get());
-        ASSERT_NE(password, nullptr);
-        ui::keyClicks(password->passwordField(), QStringLiteral("Tall-Oak-7731"));
-        ui::keyClicks(password->confirmField(), QStringLiteral("Tall-Oak-7731"));
-        ui::click(password->submitButton());
-        ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowLibrary));
+        auto window = test::mainwin::startWindow();
+        ASSERT_NO_FATAL_FAILURE(
+            test::mainwin::createVaultThroughGate(window.get(), QStringLiteral("Shelf"), QStringLiteral("Tall-Oak-7731")));
 
         HomeVaultFlow* flow = window->notesApp()->vaultFlow();
         LibrarySidebar* library = flow->library();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 
 namespace zn {
@@ -69,8 +70,13 @@ std::optional<QString> VaultRegistry::normalizePath(const QString& path)
 
 namespace {
 
-QCoro::Task<VaultRegistry::Record> readRecordOf(SettingsService* settings)
+// Every task re-checks the service after each wait: a launch read may outlive its window.
+using RegistrySettings = QPointer<SettingsService>;
+
+QCoro::Task<VaultRegistry::Record> readRecordOf(RegistrySettings settings)
 {
+    if (!settings)
+        co_return VaultRegistry::Record{}; // its service is gone: nothing to read
     try {
         auto load = settings->loadVaultRegistry();
         const std::optional<Json> section = co_await load;
@@ -81,7 +87,7 @@ QCoro::Task<VaultRegistry::Record> readRecordOf(SettingsService* settings)
     }
 }
 
-QCoro::Task<QStringList> listRecentOf(SettingsService* settings)
+QCoro::Task<QStringList> listRecentOf(RegistrySettings settings)
 {
     auto read = readRecordOf(settings);
     const VaultRegistry::Record record = co_await read;
@@ -102,7 +108,7 @@ QCoro::Task<QStringList> listRecentOf(SettingsService* settings)
     co_return out;
 }
 
-QCoro::Task<void> writeRecordOf(SettingsService* settings, std::optional<QString> lastUsed, QStringList recents)
+QCoro::Task<void> writeRecordOf(RegistrySettings settings, std::optional<QString> lastUsed, QStringList recents)
 {
     Json section = Json::object();
     Json list = Json::array();
@@ -113,6 +119,8 @@ QCoro::Task<void> writeRecordOf(SettingsService* settings, std::optional<QString
         section["lastUsed"] = lastUsed->toStdString();
     // Bookmarks are not ours to change: copy the stored value exactly as it stands.
     try {
+        if (!settings)
+            co_return;
         auto load = settings->loadVaultRegistry();
         const std::optional<Json> stored = co_await load;
         if (stored && stored->is_object()) {
@@ -122,11 +130,15 @@ QCoro::Task<void> writeRecordOf(SettingsService* settings, std::optional<QString
     } catch (const std::exception& e) {
         qCWarning(lcVault) << "[VaultRegistry] bookmarks not readable:" << e.what();
     }
+    if (!settings) {
+        qCWarning(lcVault) << "[VaultRegistry] not written: the settings service is gone";
+        co_return;
+    }
     auto save = settings->saveVaultRegistry(std::move(section));
     co_await save;
 }
 
-QCoro::Task<void> putFirstOf(SettingsService* settings, QString path, bool makeLastUsed)
+QCoro::Task<void> putFirstOf(RegistrySettings settings, QString path, bool makeLastUsed)
 {
     const std::optional<QString> normalised = VaultRegistry::normalizePath(path);
     if (!normalised) {
@@ -155,7 +167,7 @@ QCoro::Task<void> putFirstOf(SettingsService* settings, QString path, bool makeL
                                << redactId(*normalised);
 }
 
-QCoro::Task<void> removeRecentOf(SettingsService* settings, QString path)
+QCoro::Task<void> removeRecentOf(RegistrySettings settings, QString path)
 {
     {
         auto acquire = registryLock().lock();
@@ -177,7 +189,7 @@ QCoro::Task<void> removeRecentOf(SettingsService* settings, QString path)
     qCDebug(lcVault).noquote() << "[VaultRegistry] removeRecent -> " << redactId(path);
 }
 
-QCoro::Task<std::optional<QString>> getLastUsedOf(SettingsService* settings)
+QCoro::Task<std::optional<QString>> getLastUsedOf(RegistrySettings settings)
 {
     auto read = readRecordOf(settings);
     const VaultRegistry::Record record = co_await read;
@@ -192,7 +204,7 @@ QCoro::Task<std::optional<QString>> getLastUsedOf(SettingsService* settings)
     co_return recents.first();
 }
 
-QCoro::Task<std::optional<QString>> lastUsedOrNullOf(SettingsService* settings)
+QCoro::Task<std::optional<QString>> lastUsedOrNullOf(RegistrySettings settings)
 {
     auto last = getLastUsedOf(settings);
     std::optional<QString> found = co_await last;

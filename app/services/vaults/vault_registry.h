@@ -30,7 +30,8 @@ public:
         QMap<QString, QString> bookmarks;
     };
 
-    // The service must outlive every task of this handle; null: SettingsService::instance().
+    // Null: SettingsService::instance(). A task whose service is destroyed meanwhile reads an
+    // empty registry from then on and writes nothing.
     explicit VaultRegistry(SettingsService* settings = nullptr);
 
     // Existing recents, normalised, de-duplicated by canonical key, at most 24. Never writes.

@@ -185,7 +185,9 @@ void RichDocEditor::emitInitialDraft()
     if (isLoadingDocument())
         return;
     const QString md = _session->exportMarkdownNow();
-    _session->acceptMarkdown(md, true);
+    // Keys that reached the editor before this step changed the note as opened: the draft
+    // stays dirty, so the next tick reports them instead of taking them for the stored text.
+    _session->acceptMarkdown(md, !(_lastKeyEventMs && _session->draftDirty()));
     const auto& s = _config.settings;
     bool shouldEmit = false;
     if (s.forceInitialDraftEmit)

@@ -44,7 +44,7 @@ VaultSwitcherSheet::VaultSwitcherSheet(Config config, QWidget* parent)
     col->addLayout(iconTitleRow(VaultIcon::folder, windowTitle(), look.accent, this));
 
     if (_config.currentPath)
-        col->addWidget(_card = buildCard());
+        col->addWidget(_card = buildEntry(*_config.currentPath, true));
 
     if (!_config.otherVaults.isEmpty()) {
         auto* caption = new QLabel(S::tr(QStringLiteral("Switch to another vault"), QStringLiteral("切换到其他笔记库")), this);
@@ -65,7 +65,7 @@ VaultSwitcherSheet::VaultSwitcherSheet(Config config, QWidget* parent)
                 line->setStyleSheet(QStringLiteral("color:%1").arg(look.border.name()));
                 rows->addWidget(line);
             }
-            rows->addWidget(buildRow(_config.otherVaults[i]));
+            rows->addWidget(buildEntry(_config.otherVaults[i], false));
         }
         rows->addStretch();
         scroll->setWidget(list);
@@ -97,74 +97,60 @@ void VaultSwitcherSheet::closeThen(std::function<void()> action)
         QTimer::singleShot(0, std::move(action));
 }
 
-QWidget* VaultSwitcherSheet::buildCard()
+QWidget* VaultSwitcherSheet::buildEntry(const QString& path, bool current)
 {
     const VaultLook look = VaultLook::of(this);
-    const QString path = *_config.currentPath;
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("currentVaultCard"));
-    card->setStyleSheet(look.cardSheet(QStringLiteral("currentVaultCard")));
-    auto* row = new QHBoxLayout(card);
-    auto* mark = new QLabel(card);
-    mark->setPixmap(vaultIcon(VaultIcon::folder, look.accent, 22).pixmap(22, 22));
-    row->addWidget(mark);
-    auto* text = new QVBoxLayout;
-    auto* top = new QHBoxLayout;
-    auto* label = new QLabel(_config.currentLabel.value_or(path), card);
-    label->setStyleSheet(QStringLiteral("font-weight:600"));
-    top->addWidget(label, 1);
-    auto* badge = new QLabel(QStringLiteral("当前"), card);
-    badge->setObjectName(QStringLiteral("currentBadge"));
-    badge->setStyleSheet(QStringLiteral("color:%1;border:1px solid %1;border-radius:6px;padding:0 5px;font-size:10px")
-                             .arg(look.accent.name()));
-    top->addWidget(badge);
-    text->addLayout(top);
-    text->addWidget(pathLabel(path, look, card));
-    row->addLayout(text, 1);
-    auto* more = new QToolButton(card);
-    more->setText(QStringLiteral("⋯"));
-    more->setToolTip(S::tr(QStringLiteral("More Actions"), QStringLiteral("更多操作")));
-    more->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(more);
-    menu->addAction(S::tr(QStringLiteral("Open Folder"), QStringLiteral("打开目录")), this, [this, path] {
-        closeThen([open = _config.onOpenFolder, path] {
-            if (open)
-                open(path);
-        });
-    });
-    more->setMenu(menu);
-    row->addWidget(more);
-    return card;
-}
-
-QWidget* VaultSwitcherSheet::buildRow(const QString& path)
-{
-    const VaultLook look = VaultLook::of(this);
-    auto* holder = new QWidget(this);
+    QWidget* holder = nullptr;
+    if (current) {
+        auto* card = new QFrame(this);
+        card->setObjectName(QStringLiteral("currentVaultCard"));
+        card->setStyleSheet(look.cardSheet(QStringLiteral("currentVaultCard")));
+        holder = card;
+    } else {
+        holder = new QWidget(this);
+    }
     auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 4, 0, 4);
-    const QString label = _config.labelOf ? _config.labelOf(path) : path;
-    auto* button = new QPushButton(vaultIcon(VaultIcon::folder, look.accent), label, holder);
-    button->setObjectName(QStringLiteral("vaultSwitchRow"));
-    button->setToolTip(path);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("text-align:left;font-weight:600;padding:4px"));
-    connect(button, &QPushButton::clicked, this, [this, path] {
-        closeThen([choose = _config.onChoose, path] {
-            if (choose)
-                choose(path);
-        });
-    });
-    _rows.append(button);
     auto* text = new QVBoxLayout;
-    text->setSpacing(0);
-    text->addWidget(button);
+    if (current) {
+        auto* mark = new QLabel(holder);
+        mark->setPixmap(vaultIcon(VaultIcon::folder, look.accent, 22).pixmap(22, 22));
+        row->addWidget(mark);
+        auto* top = new QHBoxLayout;
+        auto* label = new QLabel(_config.currentLabel.value_or(path), holder);
+        label->setStyleSheet(QStringLiteral("font-weight:600"));
+        top->addWidget(label, 1);
+        auto* badge = new QLabel(QStringLiteral("当前"), holder);
+        badge->setObjectName(QStringLiteral("currentBadge"));
+        badge->setStyleSheet(QStringLiteral("color:%1;border:1px solid %1;border-radius:6px;padding:0 5px;font-size:10px")
+                                 .arg(look.accent.name()));
+        top->addWidget(badge);
+        text->addLayout(top);
+    } else {
+        row->setContentsMargins(0, 4, 0, 4);
+        text->setSpacing(0);
+        const QString label = _config.labelOf ? _config.labelOf(path) : path;
+        auto* button = new QPushButton(vaultIcon(VaultIcon::folder, look.accent), label, holder);
+        button->setObjectName(QStringLiteral("vaultSwitchRow"));
+        button->setToolTip(path);
+        button->setFlat(true);
+        button->setAutoDefault(false);
+        button->setStyleSheet(QStringLiteral("text-align:left;font-weight:600;padding:4px"));
+        connect(button, &QPushButton::clicked, this, [this, path] {
+            closeThen([choose = _config.onChoose, path] {
+                if (choose)
+                    choose(path);
+            });
+        });
+        _rows.append(button);
+        text->addWidget(button);
+    }
     text->addWidget(pathLabel(path, look, holder));
     row->addLayout(text, 1);
+
     auto* more = new QToolButton(holder);
     more->setText(QStringLiteral("⋯"));
-    more->setToolTip(S::tr(QStringLiteral("More"), QStringLiteral("更多")));
+    more->setToolTip(current ? S::tr(QStringLiteral("More Actions"), QStringLiteral("更多操作"))
+                             : S::tr(QStringLiteral("More"), QStringLiteral("更多")));
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
     menu->addAction(S::tr(QStringLiteral("Open Folder"), QStringLiteral("打开目录")), this, [this, path] {
@@ -173,12 +159,13 @@ QWidget* VaultSwitcherSheet::buildRow(const QString& path)
                 open(path);
         });
     });
-    menu->addAction(S::tr(QStringLiteral("Remove from List"), QStringLiteral("从列表移除")), this, [this, path] {
-        closeThen([remove = _config.onRemove, path] {
-            if (remove)
-                remove(path);
+    if (!current)
+        menu->addAction(S::tr(QStringLiteral("Remove from List"), QStringLiteral("从列表移除")), this, [this, path] {
+            closeThen([remove = _config.onRemove, path] {
+                if (remove)
+                    remove(path);
+            });
         });
-    });
     more->setMenu(menu);
     row->addWidget(more);
     return holder;

@@ -39,8 +39,8 @@ public:
 
 private:
     void closeThen(std::function<void()> action);
-    QWidget* buildCard();
-    QWidget* buildRow(const QString& path);
+    // The open vault as a card with its badge, or another one as a row to choose.
+    QWidget* buildEntry(const QString& path, bool current);
 
     Config _config;
     QList<QPushButton*> _rows;

@@ -5,6 +5,7 @@
 #include "main/home_vault_flow.h"
 #include "main/main_window.h"
 #include "main/notes_app.h"
+#include "main/support/main_window_fixture.h"
 #include "services/library/note_list_model.h"
 #include "services/notes/note_service.h"
 #include "services/session/vault_session.h"
@@ -26,7 +27,7 @@ namespace zn::test {
 
 namespace cui = zn::test::ui;
 
-inline constexpr int kSlowChrome = 30000;
+inline constexpr int kSlowChrome = mainwin::kSlowWait;
 
 // A left click with keyboard modifiers held (Ctrl or Shift in a list).
 inline void clickWith(QWidget* w, QPoint at, Qt::KeyboardModifiers mods)
@@ -36,16 +37,15 @@ inline void clickWith(QWidget* w, QPoint at, Qt::KeyboardModifiers mods)
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, mods);
     QApplication::sendEvent(w, &release);
-} // key derivation under the sanitizers on a loaded machine
+}
 
 struct ChromeFlowTest : ::testing::Test {
     QTemporaryDir tmp;
-    QByteArray savedHome = qgetenv("HOME");
+    mainwin::UserRedirect user{tmp.path()};
     QString targetId, sourceId, plainId, recipesId;
     std::unique_ptr<MainWindow> window;
     HomeVaultFlow* flow = nullptr;
 
-    void SetUp() override { qputenv("HOME", tmp.path().toUtf8()); }
     void TearDown() override
     {
         // What a test typed is stored before its vault goes: no write of it may reach the
@@ -55,7 +55,6 @@ struct ChromeFlowTest : ::testing::Test {
             runTask(NoteService::instance().flushAllPrimaryJsonBarrier());
         }
         window.reset();
-        qputenv("HOME", savedHome);
     }
 
     QString root() const { return tmp.path() + QStringLiteral("/Garden"); }
@@ -105,24 +104,15 @@ struct ChromeFlowTest : ::testing::Test {
     // Starts the window and opens the garden vault through its open-folder flow.
     void openWindowOnVault(QSize size = {1200, 760})
     {
-        window = std::make_unique<MainWindow>();
-        window->resize(size);
+        window = mainwin::startWindow(size);
         showActive(window.get());
         HomePage* page = window->notesApp()->homePage();
         ASSERT_TRUE(cui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowChrome));
         flow = window->notesApp()->vaultFlow();
         flow->openVaultFolder(root());
-        VaultUnlockCore* form = nullptr;
-        ASSERT_TRUE(cui::waitUntil(
-            [&] {
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (auto* f = top->findChild<VaultUnlockCore*>(); f && f->isVisible())
-                        form = f;
-                return form != nullptr;
-            },
-            kSlowChrome));
-        cui::keyClicks(form->passwordField(), QStringLiteral("Tall-Oak-7731"));
-        cui::pressEnter(form->passwordField());
+        VaultUnlockCore* form = mainwin::waitForUnlockDialog();
+        ASSERT_NE(form, nullptr);
+        mainwin::typePasswordAndEnter(form, QStringLiteral("Tall-Oak-7731"));
         ASSERT_TRUE(cui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowChrome));
         ASSERT_TRUE(cui::waitUntil([&] { return flow->noteList()->rowCount() == 4; }, kSlowChrome));
         showActive(window.get()); // back from the password dialog, for the window's shortcuts

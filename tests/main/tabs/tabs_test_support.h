@@ -4,6 +4,7 @@
 #include "main/home_vault_flow.h"
 #include "main/main_window.h"
 #include "main/notes_app.h"
+#include "main/support/main_window_fixture.h"
 #include "services/library/note_list_model.h"
 #include "services/session/vault_session.h"
 #include "services/vault/encrypted_repo.h"
@@ -31,7 +32,7 @@
 
 namespace zn::test::tabs {
 
-constexpr int kSlowTabs = 30000; // key derivation and encryption under the sanitizers
+constexpr int kSlowTabs = mainwin::kSlowWait;
 inline const QString kPassword = QStringLiteral("Quiet-Fern-2048");
 
 // A vault with notes titled as given; answers their ids in that order.
@@ -55,52 +56,23 @@ inline QStringList makeVaultWithNotes(const QString& root, const QStringList& ti
 
 // A user of their own for one test: home, settings and data folders in a temporary folder,
 // so no vault or setting of an earlier test carries over.
-struct FreshUser {
-    static constexpr const char* kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
-    QList<QByteArray> saved;
-
+struct FreshUser : mainwin::UserRedirect {
     explicit FreshUser(const QString& root)
+        : mainwin::UserRedirect(root, {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
     {
-        for (const char* var : kVars) {
-            saved.append(qgetenv(var));
-            const QString dir = QString::fromLatin1(var) == QLatin1String("HOME") ? root : root + QLatin1Char('/') + QLatin1String(var);
-            QDir().mkpath(dir);
-            qputenv(var, dir.toUtf8());
-        }
-    }
-    ~FreshUser()
-    {
-        for (int i = 0; i < saved.size(); ++i)
-            qputenv(kVars[i], saved[i]);
     }
 };
 
-inline std::unique_ptr<MainWindow> startWindow(QSize size = {1200, 760})
-{
-    auto window = std::make_unique<MainWindow>();
-    window->resize(size);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    return window;
-}
+using mainwin::startWindow;
 
 // Answers the password dialog of an open-vault request.
 inline bool unlockWithDialog(QWidget* window)
 {
-    VaultUnlockCore* form = nullptr;
-    if (!ui::waitUntil(
-            [&] {
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    for (auto* f : top->findChildren<VaultUnlockCore*>())
-                        if (f->isVisible())
-                            form = f;
-                return form != nullptr;
-            },
-            kSlowTabs))
-        return false;
     Q_UNUSED(window);
-    ui::keyClicks(form->passwordField(), kPassword);
-    ui::pressEnter(form->passwordField());
+    VaultUnlockCore* form = mainwin::waitForUnlockDialog(nullptr, kSlowTabs);
+    if (!form)
+        return false;
+    mainwin::typePasswordAndEnter(form, kPassword);
     return true;
 }
 

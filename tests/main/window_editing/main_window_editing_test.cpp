@@ -5,6 +5,7 @@
 #include "main/home_vault_flow.h"
 #include "main/main_window.h"
 #include "main/notes_app.h"
+#include "main/support/main_window_fixture.h"
 #include "services/library/note_list_model.h"
 #include "services/session/vault_session.h"
 #include "services/vault/encrypted_repo.h"
@@ -31,33 +32,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kSlowEditing = 30000; // key derivation under the sanitizers on a loaded machine
+constexpr int kSlowEditing = test::mainwin::kSlowWait;
 
-struct MainWindowEditingTest : ::testing::Test {
-    QTemporaryDir tmp;
-    QByteArray savedHome = qgetenv("HOME");
-
-    void SetUp() override { qputenv("HOME", tmp.path().toUtf8()); }
-    void TearDown() override { qputenv("HOME", savedHome); }
-
-    template <typename T>
-    static T* waitForWidget(QWidget* root)
-    {
-        T* found = nullptr;
-        ui::waitUntil(
-            [&] {
-                for (T* w : root->findChildren<T*>())
-                    if (w->isVisible())
-                        found = w;
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (auto* w = qobject_cast<T*>(top); w && w->isVisible())
-                        found = w;
-                return found != nullptr;
-            },
-            kSlowEditing);
-        return found;
-    }
-};
+struct MainWindowEditingTest : test::mainwin::MainWindowTest {};
 
 // Every stored block (an object with a "type"), in document order.
 void collectBlocks(const Json& j, std::vector<Json>& out)
@@ -94,24 +71,8 @@ TEST_F(MainWindowEditingTest, KeysShapeTheNoteAndTheVaultStoresIt)
     window.resize(1100, 720);
     window.show();
     QApplication::setActiveWindow(&window);
-    HomePage* page = window.notesApp()->homePage();
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, kSlowEditing));
-    auto* gate = qobject_cast<VaultGate*>(page->screenWidget(HomeScreen::vaultGate));
-    ASSERT_NE(gate, nullptr);
-    ASSERT_TRUE(ui::waitUntil([&] { return !gate->isLoading(); }));
-    ui::click(gate->welcome()->createButton());
-    auto* create = waitForWidget<CreateVaultDialog>(&window);
-    ASSERT_NE(create, nullptr);
-    ASSERT_TRUE(ui::waitUntil([&] { return bool(create->knownVaultsLoaded()); }));
-    create->nameField()->clear();
-    ui::keyClicks(create->nameField(), QStringLiteral("Orchard"));
-    ui::click(create->createButton());
-    auto* password = waitForWidget<MasterPasswordDialog>(&window);
-    ASSERT_NE(password, nullptr);
-    ui::keyClicks(password->passwordField(), QStringLiteral("Tall-Oak-7731"));
-    ui::keyClicks(password->confirmField(), QStringLiteral("Tall-Oak-7731"));
-    ui::click(password->submitButton());
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowEditing));
+    ASSERT_NO_FATAL_FAILURE(
+        test::mainwin::createVaultThroughGate(&window, QStringLiteral("Orchard"), QStringLiteral("Tall-Oak-7731")));
 
     HomeVaultFlow* flow = window.notesApp()->vaultFlow();
     ASSERT_TRUE(ui::waitUntil([&] { return flow->library()->isVisible(); }, kSlowEditing));
