@@ -3,6 +3,7 @@
 #include "services/derived/derived_service.h"
 #include "services/library/library_scan.h"
 #include "services/library/wiki_link_rename.h"
+#include "services/notes/note_creation_service.h"
 #include "services/vault/encrypted_repo.h"
 #include "utils/clock.h"
 #include "utils/log_categories.h"
@@ -34,22 +35,6 @@ NoteEntry entryFromRecord(const IndexRecord& r, const QString& vaultDir)
     meta.enc = true;
     meta.alg = QStringLiteral("aes-gcm");
     return NoteEntry(noteFilePath(vaultDir, r.id), std::move(meta), QString(), std::nullopt, true);
-}
-
-// One paragraph block per line of the text.
-ojson docFromText(const QString& text)
-{
-    ojson blocks = ojson::object();
-    ojson root = ojson::array();
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const std::string id = newUuid().toStdString();
-        blocks[id] = {{"id", id},
-                      {"type", "paragraph"},
-                      {"content", {{"text", line.toStdString()}, {"spans", ojson::array()}}},
-                      {"attrs", ojson::object()}};
-        root.push_back(id);
-    }
-    return ojson{{"payload_kind", "blocks_v2_primary"}, {"root", root}, {"blocks", blocks}};
 }
 
 } // namespace
@@ -153,17 +138,17 @@ QCoro::Task<std::optional<NoteEntry>> LibraryActions::newNote(QStringList tags, 
     QPointer<LibraryActions> self(this);
     ++_pending;
     try {
-        auto create = _repo->create(QStringLiteral("journal"), tags, title);
-        const auto record = co_await create;
-        if (content && !content->isEmpty()) {
-            auto read = _repo->readPrimaryJson(record->id);
-            std::optional<ojson> json = co_await read;
-            if (!json)
-                throw std::runtime_error("the new note could not be read back");
-            (*json)["doc"] = docFromText(*content);
-            auto write = _repo->writePrimaryJson(record->id, *json);
-            co_await write;
-        }
+        // Made in memory, then written with the text turned into typed blocks, line by line;
+        // the flush barrier waits for it through the creation service.
+        NoteCreationService& creation = NoteCreationService::instance();
+        NoteCreationResult made =
+            creation.createInMemory(QStringLiteral("journal"), _repo->masterKey(), tags, title, _repo->rootPath());
+        const auto record = std::make_shared<IndexRecord>(made.record);
+        NotePersistOptions options;
+        options.initialContent = content;
+        options.repo = _repo;
+        auto persist = creation.persistToStorage(std::move(made), std::move(options));
+        co_await persist;
         if (!self)
             co_return std::nullopt;
         --_pending;

@@ -1,4 +1,5 @@
 #include "services/notes/note_service.h"
+#include "services/notes/note_creation_service.h"
 
 #include "l10n/s.h"
 #include "models/json_read.h"
@@ -70,7 +71,12 @@ NoteService::~NoteService()
 
 NoteService& NoteService::instance()
 {
-    static NoteService service(Deps{});
+    static NoteService service([] {
+        Deps deps;
+        // The flush barrier waits for notes still being created.
+        deps.awaitInflightCreations = [] { return NoteCreationService::instance().awaitInflightPersists(); };
+        return deps;
+    }());
     return service;
 }
 

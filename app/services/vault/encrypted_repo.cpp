@@ -3,6 +3,7 @@
 #include "services/vault/encrypted_repo.h"
 
 #include "l10n/s.h"
+#include "services/resources/resource_registry_v1.h"
 #include "services/vault/encrypted_repo_hygiene.h"
 #include "services/vault/encrypted_repo_internal.h"
 #include "services/vault/encrypted_repo_migrations.h"
@@ -11,6 +12,8 @@
 #include "services/vault/vault_index_store.h"
 #include "services/vault/vault_keys.h"
 #include "utils/sha256.h"
+
+#include <QDir>
 
 namespace zn {
 namespace {
@@ -145,6 +148,14 @@ QCoro::Task<void> EncryptedRepo::init(QString root)
     auto migrate = vault_migrations::runOpenMigrations(_ctx.get());
     co_await migrate;
     _trash->reconcileLocations();
+    if (!_attachments->registry()) {
+        _resources = std::make_unique<ResourceRegistryV1>(
+            _ctx->writeAtomic, QDir(_ctx->root).filePath(QString::fromLatin1(ResourceRegistryV1::kFileName)),
+            _ctx->root);
+        _attachments->setRegistry(_resources.get());
+        auto loadRegistry = _resources->load();
+        co_await loadRegistry;
+    }
 }
 
 std::optional<QString> EncryptedRepo::passwordHint() const

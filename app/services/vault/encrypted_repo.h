@@ -28,6 +28,7 @@ namespace zn {
 
 class VaultKeychain;
 class AttachmentRegistry;
+class ResourceRegistryV1;
 struct VaultContext;
 class VaultBlobs;
 
@@ -219,8 +220,11 @@ public:
 
     // ---- attachments ----
     static constexpr int kMaxAliasDepth = VaultAttachments::kMaxAliasDepth;
-    // Not owned; null: no skip of unchanged content and no aliases.
+    // Not owned; null: no skip of unchanged content and no aliases. init() installs the
+    // vault's own resource registry unless one was set before.
     void setAttachmentRegistry(AttachmentRegistry* registry);
+    // The registry init() made for this vault (null before init() or when one was set).
+    ResourceRegistryV1* resourceRegistry() const { return _resources.get(); }
     // Returns the attachment file's path.
     QCoro::Task<QString> saveAttachment(QByteArray bytes, QString id, QString name);
     // Follows at most four aliases.
@@ -261,6 +265,7 @@ private:
     std::unique_ptr<VaultNoteFiles> _notes;
     std::unique_ptr<VaultAttachments> _attachments;
     std::unique_ptr<VaultTrash> _trash;
+    std::unique_ptr<ResourceRegistryV1> _resources;
 };
 
 } // namespace zn

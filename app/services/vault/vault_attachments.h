@@ -33,6 +33,7 @@ public:
 
     // Not owned; null: no skip of unchanged content and no aliases.
     void setRegistry(AttachmentRegistry* registry) { _registry = registry; }
+    AttachmentRegistry* registry() const { return _registry; }
 
     // Returns the attachment file's path.
     QCoro::Task<QString> saveAttachment(QByteArray bytes, QString id, QString name);
