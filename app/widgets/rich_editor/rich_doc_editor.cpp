@@ -15,6 +15,7 @@
 #include "widgets/rich_doc_editor/rich_editing_session.h"
 #include "widgets/rich_editor/editor_command_actions.h"
 #include "widgets/rich_editor/breathing_caret_layer.h"
+#include "widgets/rich_editor/completion/editor_completion.h"
 #include "widgets/rich_editor/editor_loading_overlay.h"
 #include "widgets/rich_editor/list_start_number_dialog.h"
 #include "widgets/rich_editor/rich_doc_stylesheet.h"
@@ -216,6 +217,7 @@ void RichDocEditor::dropView()
     if (_historyListener)
         _session->history().removeStateListener(_historyListener);
     _selectionListener = _historyListener = 0;
+    _completion.reset();
     _editing.reset();
     const bool hadFocus = _view->hasFocus();
     _hadFocus = _hadFocus || hadFocus;
@@ -322,6 +324,7 @@ void RichDocEditor::installEditing()
     keys.beforeCut = [this] { _session->markDirty(); };
     _editing = std::make_unique<RichEditingSession>(*_view, &_session->history(), std::move(host), std::move(keys));
     _editing->keyHandler().setRuntimeFontSize(_runtimeFontSize);
+    _completion = std::make_unique<EditorCompletion>(*this, *_view, _editing->ops());
 }
 
 void RichDocEditor::runCommand(const std::function<void(RichDocEditor&)>& action)
@@ -850,6 +853,8 @@ void RichDocEditor::moveToTarget(const QString& nodeId)
 
 void RichDocEditor::dismissAllFloatingOverlays()
 {
+    if (_completion)
+        _completion->dismissAll();
     if (_toast)
         _toast->deleteLater();
 }
