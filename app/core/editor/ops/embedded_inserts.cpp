@@ -41,8 +41,8 @@ const QStringList& knownPaperStyles()
 void EmbeddedInserts::afterFrame(std::function<void()> work)
 {
     auto& host = _ops.host();
-    auto guarded = [this, work = std::move(work)] {
-        if (_ops.host().isMounted && !_ops.host().isMounted())
+    auto guarded = [ops = &_ops, work = std::move(work)] {
+        if (ops->host().isMounted && !ops->host().isMounted())
             return;
         work();
     };
@@ -97,13 +97,13 @@ void EmbeddedInserts::commonInsert(Kind kind, const NodeMetadata& metadata, cons
         _ops.mdDirty = true;
     if (_ops.host().rebuild)
         _ops.host().rebuild();
-    afterFrame([this, trailingId, tag] {
-        if (_ops.document().contains(trailingId))
-            _ops.editor().execute(selectCaret(trailingId, 0));
-        if (_ops.host().requestFocus)
-            _ops.host().requestFocus();
-        if (_ops.host().emitDraftNow)
-            _ops.host().emitDraftNow(tag);
+    afterFrame([ops = &_ops, trailingId, tag] {
+        if (ops->document().contains(trailingId))
+            ops->editor().execute(selectCaret(trailingId, 0));
+        if (ops->host().requestFocus)
+            ops->host().requestFocus();
+        if (ops->host().emitDraftNow)
+            ops->host().emitDraftNow(tag);
     });
 }
 
@@ -236,16 +236,16 @@ void EmbeddedInserts::insertTable(int columns, int rows)
     _ops.mdDirty = true;
     if (_ops.host().emitDraftNow)
         _ops.host().emitDraftNow(QStringLiteral("insert_table"));
-    afterFrame([this, caretId] {
-        const NodePtr node = _ops.document().nodeById(caretId);
+    afterFrame([ops = &_ops, caretId] {
+        const NodePtr node = ops->document().nodeById(caretId);
         if (!node)
             return;
         const DocumentPosition p = isEditableTextNode(*node) ? DocumentPosition::text(caretId, 0)
                                                              : DocumentPosition::upstream(caretId);
-        _ops.editor().execute(std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(p),
+        ops->editor().execute(std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(p),
                                                                        SelectionReason::userInteraction));
-        if (_ops.host().requestFocus)
-            _ops.host().requestFocus();
+        if (ops->host().requestFocus)
+            ops->host().requestFocus();
     });
 }
 

@@ -65,11 +65,11 @@ void MathOps::finish(const QString& reason)
 
 void MathOps::placeCaretAfterFrame(const QString& nodeId, int offset)
 {
-    auto place = [this, nodeId, offset] {
-        if (_ops.host().isMounted && !_ops.host().isMounted())
+    auto place = [ops = &_ops, nodeId, offset] {
+        if (ops->host().isMounted && !ops->host().isMounted())
             return;
-        if (_ops.document().contains(nodeId))
-            _ops.editor().execute(selectCaret(nodeId, offset));
+        if (ops->document().contains(nodeId))
+            ops->editor().execute(selectCaret(nodeId, offset));
     };
     if (_ops.host().afterNextFrame)
         _ops.host().afterNextFrame(place);
@@ -165,15 +165,15 @@ void MathOps::insertBlockAt(int index, const QString& latex, const QString& reas
     auto& host = _ops.host();
     if (host.rebuild && (!host.isMounted || host.isMounted()))
         host.rebuild();
-    auto after = [this, trailingId, reason] {
-        if (_ops.host().isMounted && !_ops.host().isMounted())
+    auto after = [ops = &_ops, trailingId, reason] {
+        if (ops->host().isMounted && !ops->host().isMounted())
             return;
-        if (_ops.document().contains(trailingId))
-            _ops.editor().execute(selectCaret(trailingId, 0));
-        if (_ops.host().requestFocus)
-            _ops.host().requestFocus();
-        if (_ops.host().emitDraftNow)
-            _ops.host().emitDraftNow(reason);
+        if (ops->document().contains(trailingId))
+            ops->editor().execute(selectCaret(trailingId, 0));
+        if (ops->host().requestFocus)
+            ops->host().requestFocus();
+        if (ops->host().emitDraftNow)
+            ops->host().emitDraftNow(reason);
     };
     if (host.afterNextFrame)
         host.afterNextFrame(after);
@@ -204,14 +204,14 @@ void MathOps::replaceBlockMathContent(const QString& latex, const QString& nodeI
         return;
     _ops.editor().execute(replace(nodeId, mathBlockNode(nodeId, latex)));
     finish(QStringLiteral("editMathBlock"));
-    auto after = [this, nodeId] {
-        if (_ops.host().isMounted && !_ops.host().isMounted())
+    auto after = [ops = &_ops, nodeId] {
+        if (ops->host().isMounted && !ops->host().isMounted())
             return;
-        if (const auto next = _ops.document().nodeAfter(nodeId)) {
+        if (const auto next = ops->document().nodeAfter(nodeId)) {
             const DocumentPosition start = dynamic_cast<const TextNode*>(next.get())
                                                ? DocumentPosition::text(next->id(), 0)
                                                : DocumentPosition::upstream(next->id());
-            _ops.editor().execute(std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(start),
+            ops->editor().execute(std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(start),
                                                                            SelectionReason::userInteraction));
         }
     };

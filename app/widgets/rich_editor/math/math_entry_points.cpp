@@ -42,12 +42,17 @@ QCoro::Task<std::optional<MathEditResult>> MathEntryPoints::showMathEditDialog(Q
     const QColor ink = _colors.ink ? _colors.ink() : (paper.lightnessF() > 0.5 ? QColor(Qt::black) : QColor(Qt::white));
     QColor accent = ink;
     accent.setAlphaF(0.12f);
+    // Deleted only once its answer was read: a dialog deleted on close would take the
+    // queued end signal with it and the caller would wait for ever.
     QPointer<MathEditDialog> dialog = new MathEditDialog(latex, isBlock, paper, ink, accent, _view->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     auto finished = qCoro(dialog.data(), &QDialog::finished);
     co_await std::move(finished);
-    co_return dialog ? dialog->result() : std::nullopt;
+    if (!dialog)
+        co_return std::nullopt;
+    const std::optional<MathEditResult> result = dialog->result();
+    dialog->deleteLater();
+    co_return result;
 }
 
 QCoro::Task<void> MathEntryPoints::insertLatexFromToolbar(QString latex, bool asBlock)
