@@ -5,6 +5,7 @@
 #include "core/home/home_view_state.h"
 #include "l10n/s.h"
 #include "main/editor_command_wiring.h"
+#include "main/editor_completion_wiring.h"
 #include "models/note_entry.h"
 #include "services/derived/derived_service.h"
 #include "services/derived/derived_vault_ops.h"
@@ -128,6 +129,7 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     });
 
     _model = new NoteListModel(this);
+    installEditorCompletion(_deps.page, _model);
     _sidebar = new LibrarySidebar(_model);
     _sidebar->setChinese(S::isZh());
     connect(_sidebar, &LibrarySidebar::noteActivated, this, [this](const QString& id) { openNote(id); });

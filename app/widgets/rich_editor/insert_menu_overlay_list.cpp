@@ -31,6 +31,7 @@ InsertMenuOverlayList::InsertMenuOverlayList(Config config, QWidget* parent) : Q
     outer->setContentsMargins(0, 6, 0, 6);
     _scroll = new QScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setFocusPolicy(Qt::NoFocus); // a click on a row must leave the editor focused
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
@@ -83,9 +84,12 @@ void InsertMenuOverlayList::rebuild()
     for (size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         const bool selected = int(i) == _config.selectedIndex;
+        const QString reason = _config.disabledReason ? _config.disabledReason(item.id) : QString();
         auto* row = new QWidget(content);
         row->setProperty("itemId", item.id);
-        row->setCursor(Qt::PointingHandCursor);
+        row->setProperty("disabledReason", reason);
+        row->setCursor(reason.isEmpty() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        row->setToolTip(reason);
         row->setAttribute(Qt::WA_StyledBackground);
         row->setStyleSheet(selected ? QStringLiteral("background: %1; border-radius: 8px;").arg(cssWithOpacity(_config.inkColor, 0.10))
                                     : QStringLiteral("background: transparent;"));
@@ -97,10 +101,22 @@ void InsertMenuOverlayList::rebuild()
         icon->setPixmap(QIcon::fromTheme(item.icon).pixmap(18, 18));
         auto* label = new QLabel(item.label(), row);
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: %2; background: transparent;")
-                                 .arg(cssWithOpacity(_config.inkColor, 1.0))
+                                 .arg(cssWithOpacity(_config.inkColor, reason.isEmpty() ? 1.0 : 0.45))
                                  .arg(selected ? 600 : 400));
         line->addWidget(icon);
-        line->addWidget(label, 1);
+        if (reason.isEmpty()) {
+            line->addWidget(label, 1);
+        } else {
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(1);
+            texts->addWidget(label);
+            auto* why = new QLabel(reason, row);
+            why->setWordWrap(true);
+            why->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; background: transparent;")
+                                   .arg(cssWithOpacity(_config.inkColor, 0.45)));
+            texts->addWidget(why);
+            line->addLayout(texts, 1);
+        }
         row->installEventFilter(this);
         col->addWidget(row);
         if (selected)
@@ -123,6 +139,8 @@ bool InsertMenuOverlayList::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QVariant id = watched->property("itemId");
+        if (id.isValid() && !watched->property("disabledReason").toString().isEmpty())
+            return true;
         if (id.isValid() && _config.onSelect) {
             const QString chosen = id.toString();
             const auto onSelect = _config.onSelect;

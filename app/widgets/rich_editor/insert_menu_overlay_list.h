@@ -24,6 +24,9 @@ public:
         QColor inkColor = Qt::black;
         int width = 248;
         int maxHeight = 340;
+        // Why an item cannot be inserted here; empty for items that can. Such rows are
+        // greyed, show the reason and ignore clicks.
+        std::function<QString(const QString& id)> disabledReason;
     };
 
     explicit InsertMenuOverlayList(Config config, QWidget* parent = nullptr);

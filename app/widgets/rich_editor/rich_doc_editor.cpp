@@ -16,6 +16,7 @@
 #include "widgets/rich_editor/block_wiring/editor_block_builders.h"
 #include "widgets/rich_editor/editor_command_actions.h"
 #include "widgets/rich_editor/breathing_caret_layer.h"
+#include "widgets/rich_editor/completion/editor_completion.h"
 #include "widgets/rich_editor/editor_loading_overlay.h"
 #include "widgets/rich_editor/floating/floating_tools.h"
 #include "widgets/rich_editor/list_start_number_dialog.h"
@@ -221,6 +222,7 @@ void RichDocEditor::dropView()
     if (_historyListener)
         _session->history().removeStateListener(_historyListener);
     _selectionListener = _historyListener = 0;
+    _completion.reset();
     _editing.reset();
     const bool hadFocus = _view->hasFocus();
     _hadFocus = _hadFocus || hadFocus;
@@ -329,6 +331,7 @@ void RichDocEditor::installEditing()
     _floating->wireKeys(keys);
     _editing = std::make_unique<RichEditingSession>(*_view, &_session->history(), std::move(host), std::move(keys));
     _editing->keyHandler().setRuntimeFontSize(_runtimeFontSize);
+    _completion = std::make_unique<EditorCompletion>(*this, *_view, _editing->ops());
 }
 
 void RichDocEditor::runCommand(const std::function<void(RichDocEditor&)>& action)
@@ -867,6 +870,8 @@ void RichDocEditor::dismissAllFloatingOverlays()
 {
     if (_floating)
         _floating->dismissAll();
+    if (_completion)
+        _completion->dismissAll();
     if (_toast)
         _toast->deleteLater();
 }

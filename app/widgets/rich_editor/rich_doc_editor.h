@@ -19,6 +19,7 @@ namespace zn {
 
 class BreathingCaretLayer;
 class DocumentView;
+class EditorCompletion;
 class EditorLoadingOverlay;
 class FloatingTools;
 class ListStartNumberDialog;
@@ -117,6 +118,16 @@ public:
     bool redo();
     void publishUndoState();
 
+    // --- Links and completion ---
+    // Control+click on a link: the URL of a web link, "[[target]]" for a wiki link.
+    void setLinkActivationHandler(std::function<void(const QString&)> handler) { _linkActivation = std::move(handler); }
+    const std::function<void(const QString&)>& linkActivationHandler() const { return _linkActivation; }
+    // Opens the link dialog (the slash menu's link item); empty: the item is unavailable.
+    void setLinkDialogHandler(std::function<void()> handler) { _linkDialog = std::move(handler); }
+    const std::function<void()>& linkDialogHandler() const { return _linkDialog; }
+    // Slash menu, wiki-link completion and formulas over the current view; null between views.
+    EditorCompletion* completion() const { return _completion.get(); }
+
 Q_SIGNALS:
     // The visible part of the document moved, or the document changed.
     void viewportChanged();
@@ -160,6 +171,9 @@ private:
     std::unique_ptr<DocumentSession> _session;
     DocumentView* _view = nullptr;
     std::unique_ptr<RichEditingSession> _editing;
+    std::unique_ptr<EditorCompletion> _completion;
+    std::function<void(const QString&)> _linkActivation;
+    std::function<void()> _linkDialog;
     EditorLoadingOverlay* _loading = nullptr;
     QPointer<QWidget> _toast;
     int _toastTimer = 0;
