@@ -77,6 +77,8 @@ RichDocEditor::RichDocEditor(RichDocEditorConfig config, QWidget* parent, Clock&
     _loading = new EditorLoadingOverlay(this);
     _loading->hide();
     _floating = new FloatingTools(*this, _clock, _timers);
+    // The slash menu's "Link" entry opens the same link dialog as the toolbar.
+    _linkDialog = [this] { _floating->insertLink(); };
 
     DocumentSessionConfig sc;
     sc.header = _config.settings.headerNode;

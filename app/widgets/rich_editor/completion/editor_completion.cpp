@@ -152,6 +152,9 @@ bool EditorCompletion::activateLinkAt(QPointF viewportPoint)
     if (!t || !node || node->text().isEmpty())
         return false;
     const auto& handler = _editor.linkActivationHandler();
+    // Without a handler of its own the editor's floating tools open the link on release.
+    if (!handler)
+        return false;
     for (int offset : {t->offset, t->offset - 1}) {
         if (offset < 0 || offset >= node->text().length())
             continue;
@@ -163,8 +166,7 @@ bool EditorCompletion::activateLinkAt(QPointF viewportPoint)
                 target = QStringLiteral("[[") + wiki->target() + QStringLiteral("]]");
             if (target.isEmpty())
                 continue;
-            if (handler)
-                handler(target);
+            handler(target);
             return true;
         }
     }
