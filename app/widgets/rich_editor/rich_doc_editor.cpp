@@ -14,6 +14,7 @@
 #include "widgets/rich_doc_editor/document_view.h"
 #include "widgets/rich_doc_editor/rich_editing_session.h"
 #include "widgets/rich_editor/editor_command_actions.h"
+#include "widgets/rich_editor/block_moves/editor_block_moves.h"
 #include "widgets/rich_editor/breathing_caret_layer.h"
 #include "widgets/rich_editor/editor_loading_overlay.h"
 #include "widgets/rich_editor/list_start_number_dialog.h"
@@ -100,6 +101,7 @@ RichDocEditor::RichDocEditor(RichDocEditorConfig config, QWidget* parent, Clock&
     installView();
 
     buildInitialDocument();
+    EditorBlockMoves::of(*this); // keyboard moves and the drag grip follow every view
     if (_controller)
         _controller->attach(this);
     afterFrame(this, [this] { afterFirstFrame(); });
