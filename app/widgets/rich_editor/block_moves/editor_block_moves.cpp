@@ -34,8 +34,9 @@ public:
         _gutter->setColorSource([&editor] {
             BlockDragColors colors;
             const QString hex = editor.config().settings.paperColorHex;
-            colors.paper = richDocPaperColor(hex, editor.palette().color(QPalette::Base));
-            colors.ink = hex.isEmpty() ? editor.palette().color(QPalette::WindowText) : richDocInkForPaper(hex);
+            const QWidget* surface = editor.view() ? static_cast<QWidget*>(editor.view()) : &editor;
+            colors.paper = richDocPaperColor(hex, surface->palette().color(QPalette::Base));
+            colors.ink = richDocInkForPaper(colors.paper.name(QColor::HexRgb));
             // Halfway between ink and paper.
             auto mix = [](float ink, float paper) { return ink * 0.55f + paper * 0.45f; };
             colors.subtleInk = QColor::fromRgbF(mix(colors.ink.redF(), colors.paper.redF()),

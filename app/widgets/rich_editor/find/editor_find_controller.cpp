@@ -324,9 +324,12 @@ void EditorFindController::applyInk()
 {
     if (!_panel)
         return;
+    // The paper the view shows (its own palette follows the note's paper), and the ink that
+    // reads on it.
     const QString hex = _editor.config().settings.paperColorHex;
-    const QColor paper = richDocPaperColor(hex, _editor.palette().color(QPalette::Base));
-    const QColor ink = hex.isEmpty() ? _editor.palette().color(QPalette::WindowText) : richDocInkForPaper(hex);
+    const QWidget* surface = _editor.view() ? static_cast<QWidget*>(_editor.view()) : &_editor;
+    const QColor paper = richDocPaperColor(hex, surface->palette().color(QPalette::Base));
+    const QColor ink = richDocInkForPaper(paper.name(QColor::HexRgb));
     _panel->setInk(paper, ink);
 }
 
