@@ -1,7 +1,10 @@
 // Block editor model: the costs that decide whether typing stays smooth in long notes.
-// Compared with QTextDocument (Qt's own rich-text model) doing the same edit.
+// Compared with QTextDocument (Qt's own rich-text model) doing the same edit; find, replace
+// and block moves compared with bare QString and document steps over the same note.
 #include "core/editor/default_edit_commands.h"
 #include "core/editor/editor.h"
+#include "core/editor/find/find_replace_engine.h"
+#include "core/editor/ops/block_move_engine.h"
 
 #include <QGuiApplication>
 #include <QTextBlock>
@@ -127,6 +130,141 @@ void BM_MemoryPerBlock(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemoryPerBlock)->Iterations(1);
+
+// --- Find and replace, block moves: a 5,000-block note where "note" is a common word ---
+
+constexpr int kFindBlocks = 5000;
+
+std::vector<NodePtr> makeFindNodes()
+{
+    std::vector<NodePtr> nodes;
+    nodes.reserve(kFindBlocks);
+    for (int i = 0; i < kFindBlocks; ++i)
+        nodes.push_back(std::make_shared<ParagraphNode>(
+            QStringLiteral("f_%1").arg(i),
+            AttributedText(QStringLiteral("Block %1 of a long note: this note mentions the note twice.").arg(i))));
+    return nodes;
+}
+
+FindHost findBenchHost(Editor& editor)
+{
+    FindHost host;
+    host.editor = [&editor] { return &editor; };
+    return host;
+}
+
+void BM_FindAllCommonWord(benchmark::State& state)
+{
+    MutableDocument doc(makeFindNodes());
+    DocumentComposer composer;
+    Editor editor(doc, composer);
+    FindReplaceEngine engine(findBenchHost(editor));
+    int found = 0;
+    for (auto _ : state)
+        found = engine.findAll(QStringLiteral("note"));
+    state.counters["matches"] = found;
+}
+BENCHMARK(BM_FindAllCommonWord)->Unit(benchmark::kMillisecond);
+
+// Baseline: QString::indexOf over the same texts, counting the matches.
+void BM_FindAllIndexOfBaseline(benchmark::State& state)
+{
+    const std::vector<NodePtr> nodes = makeFindNodes();
+    const QString word = QStringLiteral("note");
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const auto& n : nodes) {
+            const QString& text = static_cast<const TextNode&>(*n).text().toPlainText();
+            for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+                 at = text.indexOf(word, at + word.size(), Qt::CaseInsensitive))
+                ++found;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["matches"] = found;
+}
+BENCHMARK(BM_FindAllIndexOfBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceAllCommonWord(benchmark::State& state)
+{
+    const std::vector<NodePtr> nodes = makeFindNodes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MutableDocument doc(nodes);
+        DocumentComposer composer;
+        Editor editor(doc, composer);
+        FindReplaceEngine engine(findBenchHost(editor));
+        state.ResumeTiming();
+        engine.replaceAllMatches(QStringLiteral("note"), QStringLiteral("page"));
+        benchmark::DoNotOptimize(doc.nodeCount());
+    }
+}
+BENCHMARK(BM_ReplaceAllCommonWord)->Unit(benchmark::kMillisecond);
+
+// Baseline: QString::replace over the same texts, one new node per block, one batch.
+void BM_ReplaceAllStringBaseline(benchmark::State& state)
+{
+    const std::vector<NodePtr> nodes = makeFindNodes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MutableDocument doc(nodes);
+        DocumentComposer composer;
+        Editor editor(doc, composer);
+        state.ResumeTiming();
+        std::vector<EditRequestPtr> requests;
+        for (const auto& n : doc.nodes()) {
+            QString text = static_cast<const TextNode&>(*n).text().toPlainText();
+            text.replace(QStringLiteral("note"), QStringLiteral("page"), Qt::CaseInsensitive);
+            requests.push_back(std::make_shared<ReplaceNodeRequest>(
+                n->id(), std::make_shared<ParagraphNode>(n->id(), AttributedText(text))));
+        }
+        editor.execute(requests);
+        benchmark::DoNotOptimize(doc.nodeCount());
+    }
+}
+BENCHMARK(BM_ReplaceAllStringBaseline)->Unit(benchmark::kMillisecond);
+
+struct BenchMoveContext : BlockMoveContext {
+    Editor& ed;
+    explicit BenchMoveContext(Editor& e) : ed(e) {}
+    Editor& editor() override { return ed; }
+    int virtualHeaderOffset() const override { return 0; }
+    void pushHistorySnapshot(bool, const QString&) override {}
+    void markDirtyAndSerialize(const QString&) override {}
+    void invalidateCaches() override {}
+    void refreshUI() override {}
+    void ensureNodeVisible(const QString&) override {}
+};
+
+// One block of the middle of the note moved up by one, through the engine.
+void BM_MoveBlockInLongNote(benchmark::State& state)
+{
+    MutableDocument doc(makeFindNodes());
+    DocumentComposer composer;
+    Editor editor(doc, composer);
+    BenchMoveContext context(editor);
+    const QStringList ids{QStringLiteral("f_2500")};
+    int direction = -1;
+    for (auto _ : state) {
+        BlockMoveEngine::moveBlocks(context, ids, direction);
+        direction = -direction;
+    }
+}
+BENCHMARK(BM_MoveBlockInLongNote);
+
+// Baseline: the same move as one bare move step on the document.
+void BM_MoveNodeStepBaseline(benchmark::State& state)
+{
+    MutableDocument doc(makeFindNodes());
+    const QString id = QStringLiteral("f_2500");
+    int target = 2499;
+    for (auto _ : state) {
+        doc.moveNode(id, target);
+        target = target == 2499 ? 2500 : 2499;
+    }
+}
+BENCHMARK(BM_MoveNodeStepBaseline);
 
 } // namespace
 

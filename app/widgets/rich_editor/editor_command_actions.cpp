@@ -1,5 +1,8 @@
 #include "widgets/rich_editor/editor_command_actions.h"
 
+#include "widgets/rich_editor/block_moves/editor_block_moves.h"
+#include "widgets/rich_editor/find/editor_find_controller.h"
+
 #include "core/commands/command_tables.h"
 #include "core/editor/attribution.h"
 #include "core/editor/ops/editing_ops.h"
@@ -78,12 +81,37 @@ const QHash<QString, std::function<void(RichDocEditor&)>>& directActions()
     return actions;
 }
 
+// Find and block moves: features of the editor with their own controllers, keyed by the
+// editor's keys as well as by the palette.
+const QHash<QString, std::function<void(RichDocEditor&)>>& featureActions()
+{
+    static const QHash<QString, std::function<void(RichDocEditor&)>> actions{
+        {QStringLiteral("editor.find"), [](RichDocEditor& e) { EditorFindController::of(e).openFromCommand(false); }},
+        {QStringLiteral("editor.findReplace"),
+         [](RichDocEditor& e) { EditorFindController::of(e).openFromCommand(true); }},
+        {QStringLiteral("editor.findNext"), [](RichDocEditor& e) { EditorFindController::of(e).navigateMatch(1); }},
+        {QStringLiteral("editor.findPrevious"),
+         [](RichDocEditor& e) { EditorFindController::of(e).navigateMatch(-1); }},
+        {QStringLiteral("editor.moveBlockUp"), [](RichDocEditor& e) { EditorBlockMoves::of(e).moveSelection(-1); }},
+        {QStringLiteral("editor.moveBlockDown"), [](RichDocEditor& e) { EditorBlockMoves::of(e).moveSelection(1); }},
+    };
+    return actions;
+}
+
 } // namespace
 
-bool hasEditorCommandAction(const QString& id) { return editingActions().contains(id) || directActions().contains(id); }
+bool hasEditorCommandAction(const QString& id)
+{
+    return editingActions().contains(id) || directActions().contains(id) || featureActions().contains(id);
+}
 
 bool runEditorCommand(RichDocEditor& editor, const QString& id)
 {
+    if (const auto feature = featureActions().constFind(id); feature != featureActions().constEnd()) {
+        if (!editor.isLoadingDocument())
+            (*feature)(editor);
+        return true;
+    }
     if (const auto direct = directActions().constFind(id); direct != directActions().constEnd()) {
         (*direct)(editor);
         return true;
@@ -117,7 +145,8 @@ QString editorCommandForKey(const QKeyEvent& event)
     // The table, not the registry: the keys work whether or not the palette's registry
     // was filled.
     for (const CommandDef& def : editorCommands())
-        if (def.shortcut && *def.shortcut == pressed && editingActions().contains(def.id))
+        if (def.shortcut && *def.shortcut == pressed
+            && (editingActions().contains(def.id) || featureActions().contains(def.id)))
             return def.id;
     return {};
 }

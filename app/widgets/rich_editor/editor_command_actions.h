@@ -9,8 +9,8 @@ class RichDocEditor;
 
 // The editor-context commands one rich editor performs itself, by command id: inline and
 // block formatting, headings, lists, tasks, indent, code blocks, font zoom, clearing
-// formatting, undo and redo. Ids of features other parts of the program provide (find,
-// inserts, AI, panels) have no action here.
+// formatting, undo and redo, find and replace, block moves. Ids of features other parts of
+// the program provide (inserts, AI, panels) have no action here.
 bool hasEditorCommandAction(const QString& id);
 // Runs the command on the editor the safe way (focus, the last selection); false for an id
 // without an action here.

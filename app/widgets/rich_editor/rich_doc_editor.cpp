@@ -15,6 +15,7 @@
 #include "widgets/rich_doc_editor/rich_editing_session.h"
 #include "widgets/rich_editor/block_wiring/editor_block_builders.h"
 #include "widgets/rich_editor/editor_command_actions.h"
+#include "widgets/rich_editor/block_moves/editor_block_moves.h"
 #include "widgets/rich_editor/breathing_caret_layer.h"
 #include "widgets/rich_editor/completion/editor_completion.h"
 #include "widgets/rich_editor/editor_loading_overlay.h"
@@ -106,6 +107,7 @@ RichDocEditor::RichDocEditor(RichDocEditorConfig config, QWidget* parent, Clock&
     installView();
 
     buildInitialDocument();
+    EditorBlockMoves::of(*this); // keyboard moves and the drag grip follow every view
     if (_controller)
         _controller->attach(this);
     afterFrame(this, [this] { afterFirstFrame(); });
