@@ -16,6 +16,15 @@ public:
 
 class QtTimerSource : public TimerSource {
 public:
+    QtTimerSource() = default;
+    QtTimerSource(const QtTimerSource&) = delete;
+    QtTimerSource& operator=(const QtTimerSource&) = delete;
+    // Timers still pending when the process ends (a service's reset delay) go with the source.
+    ~QtTimerSource() override
+    {
+        for (const auto& [handle, timer] : _timers)
+            delete timer;
+    }
     int start(qint64 delayMs, std::function<void()> callback) override
     {
         const int handle = _next++;

@@ -69,12 +69,12 @@ void SignalService::emitSignal(SignalType type, std::optional<QString> message, 
     const bool accepted = type == SignalType::idle || _current.type == SignalType::idle || next <= now ||
         ((type == SignalType::saved || type == SignalType::info) && now >= 3);
     if (!accepted) {
-        qCDebug(lcApp).noquote() << QStringLiteral("🚫 [Signal Ignored] %1 blocked by %2")
+        qCDebug(lcApp).noquote() << QStringLiteral("Signal %1 ignored: %2 is showing")
                                         .arg(signalTypeName(type), signalTypeName(_current.type));
         return;
     }
     _current = SignalState{type, std::move(message), std::move(onAction), ++_serial};
-    qCDebug(lcApp).noquote() << QStringLiteral("🚦 [Signal State] Changed to %1: %2")
+    qCDebug(lcApp).noquote() << QStringLiteral("Signal state %1: %2")
                                     .arg(signalTypeName(type), _current.message.value_or(QStringLiteral("null")));
     QMetaObject::invokeMethod(
         this, [this, state = _current] { Q_EMIT stateChanged(state); }, Qt::QueuedConnection);

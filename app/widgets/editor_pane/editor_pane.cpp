@@ -6,6 +6,7 @@
 #include "services/notes/note_service.h"
 #include "utils/clock.h"
 #include "utils/log_categories.h"
+#include "widgets/rich_editor/find/editor_find_controller.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 #include "widgets/rich_editor/wys_controller.h"
 
@@ -227,6 +228,12 @@ void EditorPane::buildEditor()
             saveHistorySnapshot(QStringLiteral("focusLoss"));
     };
     c.callbacks.onPageZoomStep = [this](double delta) { setPageZoom(_state.pageZoom + (delta > 0 ? 0.1 : -0.1)); };
+    // The editor's context menu reaches the pane's find panel and version history.
+    c.callbacks.onFindReplace = [this] {
+        if (_editor)
+            EditorFindController::of(*_editor).openFindPanel(true);
+    };
+    c.callbacks.onShowHistory = [this] { showHistoryDialog(); };
     _editor = new RichDocEditor(std::move(c), this, *_services.clock, *_services.timers);
     _layout->addWidget(_editor, 1);
     _editor->show();

@@ -1,8 +1,7 @@
 // Find and replace and a block move in the main window on a real vault, by the keys a
 // user presses, then the stored note read back from the vault.
-// (The shared settings service keeps the last vault for the process: this folder sorts
-// after the tests that expect the gate of a first start.)
 #include "main/home_vault_flow.h"
+#include "main/support/main_window_fixture.h"
 #include "main/main_window.h"
 #include "main/notes_app.h"
 #include "services/notes/note_service.h"
@@ -35,58 +34,15 @@ namespace {
 
 constexpr int kFindFlowSlow = 120000; // key derivation under the sanitizers on a loaded machine
 
-template <typename T>
-T* findFlowWaitFor(QWidget* root)
-{
-    T* found = nullptr;
-    ui::waitUntil(
-        [&] {
-            for (T* w : root->findChildren<T*>())
-                if (w->isVisible())
-                    found = w;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* w = qobject_cast<T*>(top); w && w->isVisible())
-                    found = w;
-            return found != nullptr;
-        },
-        kFindFlowSlow);
-    return found;
-}
-
-struct FindReplaceFlowTest : ::testing::Test {
-    QTemporaryDir tmp;
-    QByteArray savedHome = qgetenv("HOME");
-    void SetUp() override { qputenv("HOME", tmp.path().toUtf8()); }
-    void TearDown() override { qputenv("HOME", savedHome); }
-};
+struct FindReplaceFlowTest : test::mainwin::MainWindowTest {};
 
 TEST_F(FindReplaceFlowTest, ReplaceAllAndABlockMoveReachTheStoredNote)
 {
-    QDir().mkpath(tmp.path() + QStringLiteral("/Documents"));
-    MainWindow window;
-    window.resize(1100, 720);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    HomePage* page = window.notesApp()->homePage();
-    // A vault made by an earlier test of this process is opened instead of the gate.
-    if (!ui::waitUntil([&] { return page->currentScreen() == HomeScreen::vaultGate; }, 15000))
-        GTEST_SKIP() << "the process remembers an earlier test's vault; run this test on its own";
-    auto* gate = qobject_cast<VaultGate*>(page->screenWidget(HomeScreen::vaultGate));
-    ASSERT_NE(gate, nullptr);
-    ASSERT_TRUE(ui::waitUntil([&] { return !gate->isLoading(); }));
-    ui::click(gate->welcome()->createButton());
-    auto* create = findFlowWaitFor<CreateVaultDialog>(&window);
-    ASSERT_NE(create, nullptr);
-    ASSERT_TRUE(ui::waitUntil([&] { return bool(create->knownVaultsLoaded()); }));
-    create->nameField()->clear();
-    ui::keyClicks(create->nameField(), QStringLiteral("Meadow"));
-    ui::click(create->createButton());
-    auto* password = findFlowWaitFor<MasterPasswordDialog>(&window);
-    ASSERT_NE(password, nullptr);
-    ui::keyClicks(password->passwordField(), QStringLiteral("Blue-Heron-4410"));
-    ui::keyClicks(password->confirmField(), QStringLiteral("Blue-Heron-4410"));
-    ui::click(password->submitButton());
-    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kFindFlowSlow));
+    auto owned = test::mainwin::startWindow();
+    MainWindow& window = *owned;
+    test::mainwin::createVaultThroughGate(&window, QStringLiteral("Meadow"), QStringLiteral("Blue-Heron-4410"));
+    if (HasFatalFailure())
+        return;
 
     HomeVaultFlow* flow = window.notesApp()->vaultFlow();
     ASSERT_TRUE(ui::waitUntil([&] { return flow->library()->isVisible(); }, kFindFlowSlow));

@@ -119,7 +119,9 @@ TEST_F(ThumbnailTest, RendersTextTableAndImageAndStoresTheRecordEncrypted)
     ASSERT_FALSE(file.isEmpty());
     const QByteArray stored = fileBytes(file);
     EXPECT_FALSE(stored.contains("png_b64"));
-    EXPECT_FALSE(stored.contains("PNG"));
+    // Neither the image's signature nor its base64 form ("PNG" alone turns up in ciphertext text).
+    EXPECT_FALSE(stored.contains(QByteArray("\x89PNG\r\n\x1a\n", 8)));
+    EXPECT_FALSE(stored.contains("iVBORw0KGgo"));
     const auto record = must(repo->readVaultBlob(QStringLiteral("thumbnails/") + note.id()));
     ASSERT_TRUE(record);
     EXPECT_EQ(NoteThumbnailService::decodeRecord(*record, 1234), png);
