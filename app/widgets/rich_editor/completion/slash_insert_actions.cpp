@@ -33,7 +33,7 @@ QString slashItemUnavailableReason(const RichDocEditor& editor, const QString& i
     const auto* callback = hostCallbackFor(editor, itemId);
     if (!callback || *callback)
         return {};
-    return S::tr(QStringLiteral("Not available in this window yet"), QStringLiteral("此窗口暂不支持"));
+    return S::tr(QStringLiteral("Not available in this window yet"), QStringLiteral("此窗口暂不支持此操作"));
 }
 
 InsertMenuActions slashInsertActions(RichDocEditor& editor, EditingOps& ops, MathEntryPoints& math)
