@@ -1,6 +1,6 @@
 // The work a keystroke costs between the editor's document and the note service, on a
 // 5,000-block note, without the widgets: the explicit draft emit (only the changed block
-// re-encoded), the pane's hand-off (the queued write's map, the outline) and the draft file's
+// re-encoded), the pane's hand-off (the queued write's map, left to be built when it is written; the outline) and the draft file's
 // text. Beside it the same steps done the way that re-encodes and re-reads everything, and a
 // bare baseline: a JSON array of the note's 5,000 lines written out.
 #include "core/editor/codec/draft_writer.h"
@@ -66,7 +66,7 @@ void handoffNow(benchmark::State& state)
     for (auto _ : state) {
         typeInto(doc, ++edit);
         auto payload = std::make_shared<const DraftPayload>(*writer.assembleNow(doc));
-        auto map = std::make_shared<const ojson>(payload->docMap());
+        auto map = std::make_shared<const LazyJson>([payload] { return payload->docMap(); });
         service.notes->cachePrimaryJsonPending(std::nullopt, map, service.entry, QStringLiteral("n1"));
         std::vector<const ojson*> blocks;
         blocks.reserve(payload->blocks.size());

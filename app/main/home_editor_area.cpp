@@ -106,6 +106,12 @@ TabWorkspace* HomeVaultFlow::makeEditorArea()
         if (self)
             mergeWindowsInto(self, windows);
     };
+    deps.onLinkTap = [self](const QString& target) {
+        // Web addresses open in the pane itself; attachments have their own opener.
+        if (!self || target.startsWith(QLatin1String("http")) || target.startsWith(QLatin1String("att://")))
+            return;
+        self->openWikiLink(target);
+    };
     auto* tabs = new TabWorkspace(std::move(deps));
     TabMoreMenuActions more;
     more.newNote = [self] {

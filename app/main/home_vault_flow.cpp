@@ -14,6 +14,7 @@
 #include "utils/worker.h"
 #include "services/library/library_scan.h"
 #include "services/library/note_list_model.h"
+#include "services/links/note_resolver.h"
 #include "services/notes/note_service.h"
 #include "services/session/vault_session.h"
 #include "services/vault/encrypted_repo.h"
@@ -450,6 +451,7 @@ void HomeVaultFlow::closeEditor()
 void HomeVaultFlow::releaseVaultViews()
 {
     closeEditor();
+    NoteResolver::instance().rebuild({}, {});
     _actions.reset();
     _model->setDerivedService(nullptr);
     _side->setDerived(nullptr);
@@ -479,6 +481,7 @@ void HomeVaultFlow::setListed(std::vector<NoteEntry> notes)
     _model->setNotes(std::move(notes));
     _tabs->setVaultState(true, _model->notes().empty());
     _side->notesChanged();
+    feedNoteResolver();
     Q_EMIT noteListChanged();
 }
 
@@ -503,20 +506,8 @@ QCoro::Task<void> HomeVaultFlow::openNote(QString id)
 
 QCoro::Task<void> HomeVaultFlow::createNote()
 {
-    const std::shared_ptr<bool> alive = _alive;
-    if (!_actions)
-        co_return;
-    const QString title = defaultNewNoteTitle(QDateTime::currentDateTime(), QLocale());
-    auto create = _actions->newNote({}, std::nullopt, title);
-    const std::optional<NoteEntry> note = co_await create;
-    if (!*alive || !note)
-        co_return;
-    auto reload = reloadNoteList();
-    co_await reload;
-    if (!*alive)
-        co_return;
-    auto open = openNote(note->id());
-    co_await open;
+    auto create = createNoteTitled(defaultNewNoteTitle(QDateTime::currentDateTime(), QLocale()));
+    co_await create;
 }
 
 QCoro::Task<PaneFlushStatus> HomeVaultFlow::flushEditor()

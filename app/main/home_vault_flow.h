@@ -77,6 +77,11 @@ public:
     void closeNoteIfOpen(const QString& id);
     QCoro::Task<void> openNote(QString id);
     QCoro::Task<void> createNote();
+    // A tapped wiki link: "Title", "Title#block" or a note id. Opens the note, offers to
+    // create a missing one, or scrolls to the block of the open note.
+    QCoro::Task<void> openWikiLink(QString text);
+    // A new note with this title, opened in a tab.
+    QCoro::Task<void> createNoteTitled(QString title);
     // The open-vault dialog, then the chosen vault.
     QCoro::Task<void> chooseVault();
     QCoro::Task<void> reloadNoteList();
@@ -106,6 +111,7 @@ Q_SIGNALS:
 
 private:
     void onSessionState();
+    void feedNoteResolver();
     void applyScreens();
     void buildGate();
     QCoro::Task<void> onVaultOpened(QString path);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/editor_pane/draft_outline.h"
+#include "utils/lazy_json.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -25,7 +26,7 @@ struct EditorPaneState {
     std::optional<nlohmann::ordered_json> seedDraftMap;
     std::optional<QString> seedMarkdown;
     bool draftRestored = false; // seeded from the stored primary JSON
-    std::shared_ptr<const nlohmann::ordered_json> loadedDocMap; // shared with the queued write
+    std::shared_ptr<const LazyJson> loadedDocMap; // shared with the queued write
     std::optional<int> loadedDiskGen;
     bool primaryJsonExists = false;  // also the loading flag while it is being read
     bool primaryJsonMissing = false; // the first draft writes the primary JSON at once

@@ -112,7 +112,7 @@ void NoteService::notice(const QString& noteId, const QString& text)
 void NoteService::savePrimaryJsonDebounced(std::optional<int> baseGeneration, const ordered_json& doc,
                                            const NoteEntry& entry, const QString& noteId, PrimaryJsonWriteOrigin origin)
 {
-    savePrimaryJsonDebounced(baseGeneration, std::make_shared<const ordered_json>(doc), entry, noteId, origin);
+    savePrimaryJsonDebounced(baseGeneration, std::make_shared<const LazyJson>(doc), entry, noteId, origin);
 }
 
 void NoteService::savePrimaryJsonDebounced(std::optional<int> baseGeneration, SharedDoc doc, const NoteEntry& entry,
@@ -124,7 +124,7 @@ void NoteService::savePrimaryJsonDebounced(std::optional<int> baseGeneration, Sh
 void NoteService::cachePrimaryJsonPending(std::optional<int> baseGeneration, const ordered_json& doc,
                                           const NoteEntry& entry, const QString& noteId, PrimaryJsonWriteOrigin origin)
 {
-    cachePrimaryJsonPending(baseGeneration, std::make_shared<const ordered_json>(doc), entry, noteId, origin);
+    cachePrimaryJsonPending(baseGeneration, std::make_shared<const LazyJson>(doc), entry, noteId, origin);
 }
 
 void NoteService::cachePrimaryJsonPending(std::optional<int> baseGeneration, SharedDoc doc, const NoteEntry& entry,
@@ -331,7 +331,7 @@ QCoro::Task<bool> NoteService::flushNote(QString noteId, FlushOptions options)
 
     bool ok = true;
     try {
-        auto writing = writeNow(*slot.doc, slot.entry, noteId, slot.origin, false);
+        auto writing = writeNow(slot.doc->get(), slot.entry, noteId, slot.origin, false);
         const bool written = co_await writing;
         if (!*alive)
             co_return true;

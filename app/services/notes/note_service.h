@@ -8,6 +8,7 @@
 #include "utils/async_mutex.h"
 #include "utils/clock.h"
 #include "utils/completion.h"
+#include "utils/lazy_json.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -102,8 +103,9 @@ public:
     void cachePrimaryJsonPending(std::optional<int> baseGeneration, const nlohmann::ordered_json& doc,
                                  const NoteEntry& entry, const QString& noteId,
                                  PrimaryJsonWriteOrigin origin = PrimaryJsonWriteOrigin::userEdit);
-    // The same two with a document the caller shares instead of copying (it must not change).
-    using SharedDoc = std::shared_ptr<const nlohmann::ordered_json>;
+    // The same two with a document the caller shares instead of copying (it must not change),
+    // built only when it is read (a write or a reader of the note).
+    using SharedDoc = std::shared_ptr<const LazyJson>;
     void savePrimaryJsonDebounced(std::optional<int> baseGeneration, SharedDoc doc, const NoteEntry& entry,
                                   const QString& noteId, PrimaryJsonWriteOrigin origin = PrimaryJsonWriteOrigin::userEdit);
     void cachePrimaryJsonPending(std::optional<int> baseGeneration, SharedDoc doc, const NoteEntry& entry,
@@ -166,7 +168,7 @@ private:
     struct PendingSlot {
         QString noteId;
         NoteEntry entry;
-        std::shared_ptr<const nlohmann::ordered_json> doc; // never null; shared, never changed
+        SharedDoc doc; // never null; shared, never changed
         PrimaryJsonWriteOrigin origin = PrimaryJsonWriteOrigin::userEdit;
         std::optional<int> baseGeneration;
         quint64 seq = 0;

@@ -96,7 +96,7 @@ void NoteService::eagerCachePendingPrimaryJson(const QString& noteId)
         return;
     auto ds = _diskStates.find(noteId);
     const ordered_json doc =
-        buildV2PrimaryJson(*it->doc, it->entry, noteId, now(), ds != _diskStates.end() ? &ds->tagCreatedAt : nullptr);
+        buildV2PrimaryJson(it->doc->get(), it->entry, noteId, now(), ds != _diskStates.end() ? &ds->tagCreatedAt : nullptr);
     _cache.put(noteId, doc);
     _cache.protect(noteId);
 }

@@ -192,8 +192,8 @@ QCoro::Task<std::optional<ordered_json>> NoteService::mergeStalePendingWithDisk(
     ordered_json local = canonRemote;
     ordered_json doc = ordered_json::object();
     doc["payload_kind"] = "blocks_v2_primary";
-    if (slot.doc->is_object())
-        for (const auto& [k, v] : slot.doc->items())
+    if (slot.doc->get().is_object())
+        for (const auto& [k, v] : slot.doc->get().items())
             doc[k] = v;
     local["doc"] = canonicalizeJson(doc);
     ordered_json meta = canonRemote.contains("meta") && canonRemote["meta"].is_object() ? canonRemote["meta"]
@@ -298,7 +298,7 @@ QCoro::Task<bool> NoteService::emitStalePendingArtifact(PendingSlot slot, QStrin
         co_return false;
     }
     const AliveFlag alive = _alive;
-    const ordered_json document = buildV2PrimaryJson(*slot.doc, slot.entry, slot.noteId, now());
+    const ordered_json document = buildV2PrimaryJson(slot.doc->get(), slot.entry, slot.noteId, now());
     auto keeping = onStalePendingArtifact(slot.noteId, document, reason);
     const bool kept = co_await keeping;
     if (!*alive)

@@ -234,6 +234,10 @@ void EditorPane::buildEditor()
             EditorFindController::of(*_editor).openFindPanel(true);
     };
     c.callbacks.onShowHistory = [this] { showHistoryDialog(); };
+    c.callbacks.onLinkClick = [this](const QString& target) {
+        if (_config.callbacks.onLinkTap)
+            _config.callbacks.onLinkTap(target);
+    };
     _editor = new RichDocEditor(std::move(c), this, *_services.clock, *_services.timers);
     _layout->addWidget(_editor, 1);
     _editor->show();

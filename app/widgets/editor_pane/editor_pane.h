@@ -42,6 +42,8 @@ struct EditorPaneCallbacks {
     std::function<QCoro::Task<std::optional<QString>>(NoteEntry note, QString draftJson)> onKeepDraftAsConflictCopy;
     // Imports pasted image bytes as an attachment of the note; answers the link to insert.
     std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString fileName)> onImportImage;
+    // A link in the note was activated: a wiki-link target, or an "att://" address.
+    std::function<void(const QString& target)> onLinkTap;
 };
 
 // One configuration of the pane, built anew by the host whenever what it passes changes.
@@ -196,7 +198,7 @@ private:
     void applyPaperColors(const AppSettings& settings);
     void bumpWysReload();
     void onDraft(const BuildSnapshot& snapshot, const DraftPayload& payload);
-    void queuePrimaryJson(const BuildSnapshot& snapshot, const DraftPayload& draft, bool reemit);
+    void queuePrimaryJson(const BuildSnapshot& snapshot, std::shared_ptr<const DraftPayload> draft, bool reemit);
     QCoro::Task<void> saveDraftFile(BuildSnapshot snapshot, std::shared_ptr<const DraftPayload> draft);
     void startTrackedFlush(QString noteId, int noteSwitchGen);
     QCoro::Task<void> trackFlush(QString noteId, int noteSwitchGen);

@@ -119,7 +119,7 @@ QCoro::Task<void> EditorPane::tryRestoreDraftPayloadForWys()
         if (loaded && loaded->is_object() && loaded->contains("doc") && (*loaded)["doc"].is_object()) {
             try {
                 const ordered_json& doc = (*loaded)["doc"];
-                _state.loadedDocMap = std::make_shared<const ordered_json>(doc);
+                _state.loadedDocMap = std::make_shared<const LazyJson>(doc);
                 if (const auto meta = loaded->find("meta"); meta != loaded->end() && meta->is_object()) {
                     applyPrimaryJsonMeta(*meta);
                     if (_config.callbacks.onRequestRebuild)

@@ -32,14 +32,14 @@ void EditorPane::onDraft(const BuildSnapshot& snapshot, const DraftPayload& payl
         || snapshot.note->isEncrypted)
         return;
     const bool reemit = _state.reloadReemitActive;
-    // The blocks are shared with the editor's cache: nothing here copies the document more
-    // than once (the queued write's map), however large the note.
+    // The blocks are shared with the editor's cache: nothing here copies the document, however
+    // large the note; the queued write's map is built only when it is read.
     auto draft = std::make_shared<const DraftPayload>(payload);
     _state.lastDraftMap = draft;
     _state.historyDirty = true;
     Q_EMIT saving();
     if (isPrimaryJsonNotePath(snapshot.notePath))
-        queuePrimaryJson(snapshot, *draft, reemit);
+        queuePrimaryJson(snapshot, draft, reemit);
     std::vector<const ordered_json*> blocks;
     blocks.reserve(draft->blocks.size());
     for (const auto& b : draft->blocks)
@@ -49,10 +49,12 @@ void EditorPane::onDraft(const BuildSnapshot& snapshot, const DraftPayload& payl
     Q_UNUSED(saving);
 }
 
-void EditorPane::queuePrimaryJson(const BuildSnapshot& snapshot, const DraftPayload& draft, bool reemit)
+void EditorPane::queuePrimaryJson(const BuildSnapshot& snapshot, std::shared_ptr<const DraftPayload> draft, bool reemit)
 {
     try {
-        auto doc = std::make_shared<const ordered_json>(draft.docMap());
+        // Built when the write (or a reader of the note) needs it, usually once for many keys.
+        const bool large = draft->root.size() >= kLargeDocumentBlocks;
+        auto doc = std::make_shared<const LazyJson>([draft] { return draft->docMap(); });
         _state.loadedDocMap = doc;
         const QString id = paneNoteIdFromPath(snapshot.notePath);
         const auto origin = reemit ? PrimaryJsonWriteOrigin::reloadReemit : PrimaryJsonWriteOrigin::userEdit;
@@ -64,7 +66,7 @@ void EditorPane::queuePrimaryJson(const BuildSnapshot& snapshot, const DraftPayl
             startTrackedFlush(id, snapshot.noteSwitchGen);
             return;
         }
-        if (draft.root.size() >= kLargeDocumentBlocks)
+        if (large)
             notes.cachePrimaryJsonPending(_state.loadedDiskGen, std::move(doc), *snapshot.note, id, origin);
         else
             notes.savePrimaryJsonDebounced(_state.loadedDiskGen, std::move(doc), *snapshot.note, id, origin);

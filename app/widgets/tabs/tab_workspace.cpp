@@ -138,6 +138,7 @@ EditorPane* TabWorkspace::makePane(const std::shared_ptr<NoteEntry>& note)
         if (self)
             self->refreshBar();
     };
+    config.callbacks.onLinkTap = _deps.onLinkTap;
     auto* pane = new EditorPane(std::move(config), _deps.paneServices(), _stack);
     connect(pane, &EditorPane::saveFailed, this, &TabWorkspace::notice);
     QPointer<EditorPane> guard(pane);

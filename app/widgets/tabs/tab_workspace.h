@@ -53,6 +53,8 @@ public:
         std::function<bool(const QString& noteId)> showElsewhere;
         // Stores and closes the other windows' notes before the vault goes; false when one failed.
         std::function<QCoro::Task<bool>()> closeOtherWindows;
+        // A link activated in a pane: a wiki-link target or an attachment address.
+        std::function<void(const QString& target)> onLinkTap;
     };
 
     explicit TabWorkspace(Deps deps, QWidget* parent = nullptr);

@@ -68,7 +68,8 @@ struct ChromeFlowTest : ::testing::Test {
 
     // The vault: "Harvest plan" with two headings, "Orchard log" linking to it, "Shopping"
     // and "Recipes".
-    void makeGardenVault()
+    // more writes further notes through the same repository before the window opens.
+    void makeGardenVault(const std::function<void(EncryptedRepo&)>& more = {})
     {
         const QString password = QStringLiteral("Tall-Oak-7731");
         QDir().mkpath(root());
@@ -99,6 +100,8 @@ struct ChromeFlowTest : ::testing::Test {
         source["refs"]["declared"] = {
             {"r1", {{"target", {{"note_id", targetId.toStdString()}}}, {"context", "see the Harvest plan first"}}}};
         runTask(repo.writePrimaryJson(sourceId, source));
+        if (more)
+            more(repo);
     }
 
     // Starts the window and opens the garden vault through its open-folder flow.
