@@ -83,7 +83,7 @@ TEST_F(WikiLinkOpenTest, CtrlClickOpensTheLinkedNoteOrOffersToCreateIt)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->objectName(), QStringLiteral("noteDoesNotExistDialog"));
     EXPECT_EQ(box->text(), QStringLiteral("Create a new note named \"Seed list\"?"));
-    shot(QStringLiteral("wiki_link_missing_note_light.png"));
+    EXPECT_TRUE(box->grab().save(artifactPath(QStringLiteral("wiki_link_missing_note_dialog.png"))));
     QPushButton* create = nullptr;
     for (auto* b : box->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Create"))
