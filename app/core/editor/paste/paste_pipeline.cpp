@@ -152,12 +152,15 @@ void PastePipeline::insertPlainText(const QString& text)
     insertPlainTextAtCaret(*ops, text);
 }
 
-void PastePipeline::insertImage(const QString& url, const QString& name, bool image)
+void PastePipeline::insertImage(const QString& url, const QString& name, bool image, std::optional<qint64> size)
 {
-    if (image)
+    if (image) {
         insertNodes({makeImageBlock(uniqueNid(), url)});
-    else
-        insertNodes({makeAssetBlock(uniqueNid(), name, url)});
+        return;
+    }
+    // An attachment block always has a line below it for the caret.
+    insertNodes({makeAssetBlock(uniqueNid(), name, url, size),
+                 std::make_shared<ParagraphNode>(uniqueNid(), AttributedText(QString(QChar(0x200B))))});
 }
 
 void PastePipeline::pasteAsPlainText(const QString& text)
@@ -347,11 +350,7 @@ QCoro::Task<bool> PastePipeline::handleFileUriPaste(ClipboardPayload payload)
             co_return true;
         if (!link || link->isEmpty())
             continue;
-        const bool image = isImageName(name, ImageNameSet::files);
-        if (image)
-            insertNodes({makeImageBlock(uniqueNid(), *link)});
-        else
-            insertNodes({makeAssetBlock(uniqueNid(), name, *link, size)});
+        insertImage(*link, name, isImageName(name, ImageNameSet::files), size);
         ++inserted;
     }
     co_return inserted > 0;

@@ -91,7 +91,7 @@ private:
     QCoro::Task<bool> readableHere(QString url);
     bool sourceIsCurrentNote(const QString& sourceNoteId) const;
     void insertNodes(std::vector<NodePtr> nodes);
-    void insertImage(const QString& url, const QString& name, bool image);
+    void insertImage(const QString& url, const QString& name, bool image, std::optional<qint64> size = std::nullopt);
     std::vector<NodePtr> readMarkdown(const QString& markdown);
     void insertPlainText(const QString& text);
 
