@@ -126,12 +126,24 @@ bool isBlockTag(GumboTag t)
     }
 }
 
+// Runs of white space (no-break spaces too) become one space, as a browser shows them.
 QString collapseWhite(const char* text)
 {
-    static const QRegularExpression runs(QStringLiteral("[\\s\\x{00A0}]+"));
-    QString s = QString::fromUtf8(text);
-    s.replace(runs, QStringLiteral(" "));
-    return s;
+    const QString s = QString::fromUtf8(text);
+    QString out;
+    out.reserve(s.size());
+    bool inSpace = false;
+    for (const QChar c : s) {
+        if (c.isSpace() || c == QChar(0x00A0)) {
+            if (!inSpace)
+                out += QLatin1Char(' ');
+            inSpace = true;
+        } else {
+            out += c;
+            inSpace = false;
+        }
+    }
+    return out;
 }
 
 // Marks that a style attribute asks for (Word, LibreOffice and browsers write them).
@@ -146,7 +158,8 @@ StyleMarks marksOfStyle(const QString& style)
     const QString s = style.toLower();
     static const QRegularExpression weight(QStringLiteral("font-weight\\s*:\\s*(bold|bolder|[6-9]00)"));
     m.bold = weight.match(s).hasMatch();
-    m.italic = s.contains(QRegularExpression(QStringLiteral("font-style\\s*:\\s*(italic|oblique)")));
+    static const QRegularExpression italic(QStringLiteral("font-style\\s*:\\s*(italic|oblique)"));
+    m.italic = italic.match(s).hasMatch();
     static const QRegularExpression deco(QStringLiteral("text-decoration(?:-line)?\\s*:[^;]*"));
     const auto d = deco.match(s);
     if (d.hasMatch()) {
