@@ -287,6 +287,7 @@ const std::vector<Field>& fields()
         {nullptr, "toolboxHandleIntroShown", Rule::onIfTrue, ZN_M(toolboxHandleIntroShown)},
         {nullptr, "enableWelcomePanel", Rule::onUnlessFalse, ZN_M(enableWelcomePanel)},
         {nullptr, "smartPunctuation", Rule::onUnlessFalse, ZN_M(smartPunctuation)},
+        {nullptr, "pasteDownloadImages", Rule::onUnlessFalse, ZN_M(pasteDownloadImages)},
         {nullptr, "editorShowFooterStats", Rule::onUnlessFalse, ZN_M(editorShowFooterStats)},
         {nullptr, "globalFavoritePackIds", Rule::texts, ZN_M(globalFavoritePackIds)},
         {nullptr, "enableDecorationSync", Rule::notRead, ZN_M(enableDecorationSync)},

@@ -119,6 +119,8 @@ struct AppSettings {
     QString listBreakBehavior = QStringLiteral("headingOnly");
     QString editorCustomPresets = QStringLiteral("[]");
     bool smartPunctuation = true;
+    // Pasted HTML: download its web images into the note (off: they stay links).
+    bool pasteDownloadImages = true;
     bool editorShowFooterStats = true;
     bool pageInkEnabled = true;
     bool pageInkNativePencilKit = true;

@@ -4,6 +4,7 @@
 #include "config/app_settings.h"
 #include "l10n/s.h"
 #include "core/windows/window_message_bus.h"
+#include "main/editor_attachment_wiring.h"
 #include "main/editor_windows.h"
 #include "core/home/home_view_state.h"
 #include "models/note_entry.h"
@@ -65,6 +66,7 @@ TabWorkspace* HomeVaultFlow::makeEditorArea()
         services.notes = &NoteService::instance();
         services.history = &NoteHistoryService::instance();
         services.vaultRoot = session->vaultPath().value_or(QString());
+        addEditorAttachmentServices(services, session);
         return services;
     };
     deps.createNote = [this] { createNote(); };

@@ -4,6 +4,7 @@
 #include "config/settings_service.h"
 #include "core/home/home_view_state.h"
 #include "l10n/s.h"
+#include "main/editor_attachment_wiring.h"
 #include "main/editor_command_wiring.h"
 #include "main/editor_completion_wiring.h"
 #include "models/note_entry.h"
@@ -119,6 +120,7 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
         _session = _ownSession.get();
     }
     connect(_session, &VaultSession::stateChanged, this, [this] { onSessionState(); });
+    clearRichCopyOnVaultChanges(_session);
     connect(_session, &VaultSession::notice, this, &HomeVaultFlow::notice);
     connect(_session, &VaultSession::vaultOpened, this, [this](const QString& path) { onVaultOpened(path); });
     connect(_session, &VaultSession::vaultClosed, this, [this] { onVaultClosed(); });

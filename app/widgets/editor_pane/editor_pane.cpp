@@ -1,4 +1,5 @@
 #include "widgets/editor_pane/editor_pane.h"
+#include "widgets/editor_pane/editor_pane_paste.h"
 
 #include "core/editor_pane/note_paths.h"
 #include "l10n/s.h"
@@ -97,7 +98,6 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
     connect(_source, &QPlainTextEdit::textChanged, this, &EditorPane::onSourceChanged);
 
     _wys = new WysController(this);
-    _wys->pasteHook = [this] { return pasteFromClipboard(); };
     _awaitingRestore = isWysiwyg();
     if (isWysiwyg() && isPrimaryJsonNote()) {
         _state.primaryJsonExists = _services.notes->primaryJsonExists(noteId());
@@ -238,6 +238,7 @@ void EditorPane::buildEditor()
         if (_config.callbacks.onLinkTap)
             _config.callbacks.onLinkTap(target);
     };
+    wirePanePaste(c, _config.callbacks.onImportImage, _services, _config.note->meta.hasNp, s.pasteDownloadImages);
     _editor = new RichDocEditor(std::move(c), this, *_services.clock, *_services.timers);
     _layout->addWidget(_editor, 1);
     _editor->show();
@@ -393,7 +394,6 @@ void EditorPane::switchNote(const EditorPaneConfig& old)
     // A fresh controller: nothing of the old editor's selection or undo leaks into the new note.
     WysController* previous = _wys;
     _wys = new WysController(this);
-    _wys->pasteHook = [this] { return pasteFromClipboard(); };
     delete _editor;
     _editor = nullptr;
     if (previous)

@@ -64,6 +64,10 @@ struct EditorPaneServices {
     Clock* clock = nullptr;                // null: system clock and Qt timers
     TimerSource* timers = nullptr;
     std::function<std::optional<QString>(const QString& noteId)> cachedNotePassword;
+    // The vault's attachments of a note: store bytes under a name (answers the "att://"
+    // link) and read one back (empty when unreadable). Unset: no attachments.
+    std::function<QCoro::Task<std::optional<QString>>(QString noteId, QByteArray bytes, QString name)> importAttachment;
+    std::function<QCoro::Task<QByteArray>(QString noteId, QString url)> readAttachment;
 };
 
 // The outcome of a flush of the save chain.

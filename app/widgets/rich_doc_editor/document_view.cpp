@@ -559,6 +559,17 @@ std::optional<QRectF> DocumentView::nodeRect(const QString& nodeId)
 
 BlockComponent* DocumentView::component(const QString& nodeId) { return ensureLaidOut(document().indexOf(nodeId)); }
 
+void DocumentView::relayoutNode(const QString& nodeId)
+{
+    const int index = document().indexOf(nodeId);
+    if (index < 0 || size_t(index) >= _blocks.size() || !_blocks[size_t(index)].component)
+        return;
+    _blocks[size_t(index)].component->markDirty();
+    ensureLaidOut(index);
+    prepareViewport();
+    viewport()->update();
+}
+
 QString DocumentView::nodeIdAtY(qreal y)
 {
     const int index = blockIndexAtY(y);

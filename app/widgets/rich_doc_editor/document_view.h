@@ -106,6 +106,8 @@ public:
     std::optional<QRectF> nodeRect(const QString& nodeId);
     // The component of a node, made and laid out on demand (null when the node is missing).
     BlockComponent* component(const QString& nodeId);
+    // A component's content changed outside an edit (a picture arrived): lay it out again.
+    void relayoutNode(const QString& nodeId);
     // The node whose box is nearest to a document y.
     QString nodeIdAtY(qreal y);
     void ensurePositionVisible(const DocumentPosition& position, int margin = 24);

@@ -282,6 +282,10 @@ bool EditorKeyHandler::onKeyEvent(const QKeyEvent& e)
         if (_ops.suppressEditorCaret())
             return false;
         _ops.mdDirty = true;
+        if (_host.cut) {
+            _host.cut();
+            return true;
+        }
         if (_host.beforeCut)
             _host.beforeCut();
         _ops.pushSnapshot(QStringLiteral("cut"), true);

@@ -27,6 +27,8 @@ struct KeyHandlerHost {
     std::function<void()> pasteAsPlainText;
     // Before the framework cuts: mark the draft dirty and take the "cut" snapshot.
     std::function<void()> beforeCut;
+    // The editor's own cut (it takes its snapshot); empty: the framework cuts.
+    std::function<void()> cut;
     std::function<bool()> selectionToolbarShown;
     std::function<void()> removeSelectionToolbar;
     std::function<bool()> linkPreviewShown;

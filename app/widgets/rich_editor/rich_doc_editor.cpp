@@ -23,6 +23,7 @@
 #include "widgets/rich_editor/list_start_number_dialog.h"
 #include "widgets/rich_editor/rich_doc_stylesheet.h"
 #include "widgets/rich_editor/ruled_paper_layer.h"
+#include "widgets/rich_editor/paste/editor_clipboard.h"
 #include "widgets/rich_editor/wys_controller.h"
 
 #include <QApplication>
@@ -325,12 +326,11 @@ void RichDocEditor::installEditing()
         if (_config.callbacks.onFontSizeChanged)
             _config.callbacks.onFontSizeChanged(size);
     };
-    keys.paste = [this] {
-        if (_controller && _controller->attached() == this && _controller->pasteHook && _controller->pasteHook())
-            return;
-        if (_view)
-            _view->paste();
-    };
+    // The clipboard keys run the paste pipeline, copy and cut with the rich copy.
+    keys.paste = [this] { EditorClipboard::of(*this).paste(); };
+    keys.pasteAsPlainText = [this] { EditorClipboard::of(*this).pasteAsPlainText(); };
+    keys.copy = [this] { EditorClipboard::of(*this).copy(); };
+    keys.cut = [this] { EditorClipboard::of(*this).cut(); };
     keys.beforeCut = [this] { _session->markDirty(); };
     _floating->wireKeys(keys);
     _editing = std::make_unique<RichEditingSession>(*_view, &_session->history(), std::move(host), std::move(keys));

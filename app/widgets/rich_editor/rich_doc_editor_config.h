@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -44,6 +45,7 @@ struct RichDocEditorSettings {
     QString diagramTheme;
     QStringList latexFavoriteIds;
     bool smartPunctuation = true;
+    bool pasteDownloadImages = true; // the web images of pasted HTML
     bool ghostTextEnabled = false;
     bool ragWritingEnabled = false;
     bool fixedPageMode = false;
@@ -86,6 +88,10 @@ struct RichDocEditorCallbacks {
     std::function<void()> onFocusTitleEnd;
     std::function<void(const QString& align)> onTitleAlignChanged;
     std::function<void()> onCanvasModeExit;
+    // Stores pasted or edited bytes as an attachment of the note; answers its "att://" link.
+    std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString name)> onImportImageBytes;
+    // Reads an attachment of the note ("att://…", "kx://asset/…"); empty when unreadable.
+    std::function<QCoro::Task<QByteArray>(QString url)> onImageResolve;
 
     // --- Undo routing and zoom ---
     std::function<std::optional<std::pair<bool, bool>>()> pageInkUndoState;

@@ -4,6 +4,8 @@
 #include "core/editor_shell/editor_typography.h"
 #include "widgets/rich_doc_editor/blocks/block_builders.h"
 #include "widgets/rich_doc_editor/document_view.h"
+#include "widgets/rich_editor/image_block/image_block_component.h"
+#include "widgets/rich_editor/image_block/image_block_menu.h"
 
 namespace zn {
 
@@ -36,7 +38,12 @@ void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& c
         };
     if (callbacks.onLinkClick)
         c.openLink = [open = callbacks.onLinkClick](const QString& target) { open(target); };
-    view.setComponentBuilders(programComponentBuilders(c));
+    auto builders = programComponentBuilders(c);
+    // Image blocks read the note's pictures through the host; a secondary click opens their menu.
+    auto images = std::make_shared<ImageBlockLoader>(callbacks.onImageResolve, &view);
+    builders.insert(builders.begin(), imageBlockBuilder(images, c.onSurface));
+    view.setComponentBuilders(std::move(builders));
+    ImageBlockMenu::install(view, images, callbacks);
 }
 
 } // namespace zn

@@ -2,13 +2,11 @@
 
 #include "core/editor/codec/text_style_helpers.h"
 #include "core/editor/text_style_attributions.h"
-#include "widgets/rich_doc_editor/document_view.h"
 #include "widgets/rich_doc_editor/rich_editing_session.h"
+#include "widgets/rich_editor/paste/editor_clipboard.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 #include "widgets/rich_editor/wys_controller.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <cmath>
 
@@ -23,16 +21,6 @@ void runOnOps(WysController* controller, std::function<void(EditingOps&)> action
     controller->runCommand([action = std::move(action)](RichDocEditor& e) {
         if (RichEditingSession* editing = e.editing())
             action(editing->ops());
-    });
-}
-
-void runOnView(WysController* controller, std::function<void(DocumentView&)> action)
-{
-    if (!controller)
-        return;
-    controller->runCommand([action = std::move(action)](RichDocEditor& e) {
-        if (e.view())
-            action(*e.view());
     });
 }
 
@@ -86,29 +74,29 @@ void setAlign(WysController* controller, const QString& align)
     runOnOps(controller, [align](EditingOps& ops) { ops.setBlockAlign(align); });
 }
 
+// The clipboard commands go through the editor's own clipboard (paste pipeline, rich copy).
 void cut(WysController* controller)
 {
-    runOnView(controller, [](DocumentView& v) { v.cutSelection(); });
+    if (controller && controller->attached())
+        controller->runCommand([](RichDocEditor& ed) { EditorClipboard::of(ed).cut(); });
 }
 
 void copy(WysController* controller)
 {
-    runOnView(controller, [](DocumentView& v) { v.copySelection(); });
+    if (RichDocEditor* e = controller ? controller->attached() : nullptr)
+        EditorClipboard::of(*e).copy();
 }
 
 void paste(WysController* controller)
 {
-    if (controller && controller->pasteHook && controller->attached() && controller->pasteHook())
-        return;
-    runOnView(controller, [](DocumentView& v) { v.paste(); });
+    if (controller && controller->attached())
+        controller->runCommand([](RichDocEditor& ed) { EditorClipboard::of(ed).paste(); });
 }
 
 void pasteAsPlainText(WysController* controller)
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
-    runOnView(controller, [text](DocumentView& v) { v.typeText(text); });
+    if (controller && controller->attached())
+        controller->runCommand([](RichDocEditor& ed) { EditorClipboard::of(ed).pasteAsPlainText(); });
 }
 
 } // namespace floating_commands
