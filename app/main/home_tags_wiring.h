@@ -1,4 +1,6 @@
 #pragma once
+#include "widgets/library/tag_panel.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -9,7 +11,6 @@ namespace zn {
 
 class EncryptedRepo;
 class HomeVaultFlow;
-class TagPanel;
 class TagServiceV2;
 
 // The tags of the open vault in the main window: one tag service per vault, loaded when the

@@ -203,6 +203,7 @@ QCoro::Task<void> TagServiceV2::saveImpl()
         reportSaveFailure(TagSaveFailureKind::undecryptable);
         co_return;
     }
+    ++_pendingSaves; // a retiring service waits for this write
     const std::shared_ptr<TagFileStore> store = _store;
     const QString graphText = QString::fromStdString(_graph.toJson().dump());
     const QString stylesText = QString::fromStdString(_styles.toJson().dump());
@@ -223,6 +224,8 @@ QCoro::Task<void> TagServiceV2::saveImpl()
         if (*alive && store == _store)
             reportSaveFailure(TagSaveFailureKind::io);
     }
+    if (*alive)
+        finishPending();
 }
 
 void TagServiceV2::reportSaveFailure(TagSaveFailureKind kind)
@@ -299,8 +302,7 @@ QCoro::Task<void> TagServiceV2::inferHierarchyFromNotes(QList<QPair<QString, QSt
     } catch (const std::exception& e) {
         qCWarning(lcTags) << "tag inference failed:" << e.what();
     }
-    if (--_pendingSaves == 0)
-        Q_EMIT savesIdle();
+    finishPending();
 }
 
 QCoro::Task<void> TagServiceV2::confirmInferredEdge(QString childId, QString parentId)

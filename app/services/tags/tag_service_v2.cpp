@@ -49,8 +49,18 @@ QCoro::Task<void> TagServiceV2::runTracked(TagServiceV2* self, QCoro::Task<void>
     } catch (const std::exception& e) {
         qCWarning(lcTags) << "background tag save failed:" << e.what();
     }
-    if (--self->_pendingSaves == 0)
-        Q_EMIT self->savesIdle();
+    self->finishPending();
+}
+
+void TagServiceV2::finishPending()
+{
+    // Announced after the current step, so the operation that waited for this write has
+    // finished with the service before anyone waiting for quiet lets it go.
+    if (--_pendingSaves == 0)
+        QTimer::singleShot(0, this, [this] {
+            if (_pendingSaves == 0)
+                Q_EMIT savesIdle();
+        });
 }
 
 QCoro::Task<void> TagServiceV2::flushPendingSaves()

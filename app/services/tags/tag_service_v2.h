@@ -164,6 +164,7 @@ private:
     QCoro::Task<void> tryMigrateLegacyStyles();
     QCoro::Task<void> writeLogged(QString name, QString text);
     void track(QCoro::Task<void> task);
+    void finishPending();
     static QCoro::Task<void> runTracked(TagServiceV2* self, QCoro::Task<void> task);
 
     Clock _clock;

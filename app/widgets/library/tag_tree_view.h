@@ -1,4 +1,5 @@
 #pragma once
+#include "services/tags/tag_service_v2.h"
 #include "services/tags/tag_tree_builder.h"
 
 #include <QAbstractScrollArea>
@@ -8,8 +9,6 @@
 #include <functional>
 
 namespace zn {
-
-class TagServiceV2;
 
 // The sidebar's tag hierarchy: every live tag once under its effective parent, with its
 // notes. Rows are painted (tag chips in each tag's style, counts, a badge for further

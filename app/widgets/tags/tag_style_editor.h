@@ -1,4 +1,5 @@
 #pragma once
+#include "services/tags/tag_service_v2.h"
 #include "services/tags/tag_style.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +19,6 @@ namespace zn {
 
 class PillChip;
 class TagChip;
-class TagServiceV2;
 
 // The dialog in which the user changes how one tag looks: presets, variant, gradient,
 // shape, colour, icon, effects, typography, rules and the tag's aliases and description.
@@ -91,7 +91,7 @@ private:
     QCheckBox* _strike = nullptr;
     QCheckBox* _depthBar = nullptr;
     QSpinBox* _urgentHours = nullptr;
-    bool _loading = false;
+    bool _loading = true; // until every control exists
 };
 
 } // namespace zn

@@ -62,12 +62,12 @@ TEST(RuleBasedRecommender, RulesOverATableOfNotes)
         const auto recs = RuleBasedRecommender::suggest(graph, QString::fromUtf8(c.content), c.current,
                                                         QString::fromUtf8(c.title), 0);
         const auto got = confidenceOf(recs, c.tag);
-        if (c.expected)
+        if (c.expected) {
             ASSERT_TRUE(got) << c.title << " / " << c.content << " -> " << c.tag;
-        if (c.expected)
             EXPECT_NEAR(*got, *c.expected, 1e-9) << c.content << " -> " << c.tag;
-        else
+        } else {
             EXPECT_FALSE(got) << c.content << " -> " << c.tag;
+        }
     }
 }
 

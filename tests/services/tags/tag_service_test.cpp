@@ -125,7 +125,7 @@ TEST_F(TagServiceTest, RenameAndMergeCarryTheTagIntoTheNotes)
     const QString a = noteTagged({"work", "idea"});
     const QString b = noteTagged({"job"});
     const QString c = noteTagged({"work", "job"});
-    for (const QString& t : {"work", "job", "idea"})
+    for (const char* t : {"work", "job", "idea"})
         tags->ensureTagSync(t);
     must(tags->flushPendingSaves());
 
@@ -147,8 +147,9 @@ TEST_F(TagServiceTest, RenameAndMergeCarryTheTagIntoTheNotes)
     // The rename reached the stored index, not only memory.
     auto reopened = openRepo();
     for (const auto& r : must(reopened->list())) {
-        if (r->id == a)
+        if (r->id == a) {
             EXPECT_EQ(r->tags, QStringList({"Office", "idea"}));
+        }
     }
 }
 

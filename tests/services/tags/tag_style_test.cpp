@@ -77,10 +77,8 @@ TEST(TagStyle, NamesSuggestAStyleByKeywordOrByHash)
     for (const Case& c : cases) {
         const TagStyle s = suggestStyleForName(QString::fromUtf8(c.name));
         EXPECT_EQ(s.semantic, c.color) << c.name;
-        if (c.icon)
-            EXPECT_EQ(s.icon, TagIcon::material(c.icon)) << c.name;
-        else
-            EXPECT_EQ(s.icon.type, TagIconType::none) << c.name;
+        const TagIcon expected = c.icon ? TagIcon::material(c.icon) : TagIcon{};
+        EXPECT_EQ(s.icon, expected) << c.name;
     }
 }
 

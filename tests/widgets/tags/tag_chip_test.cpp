@@ -146,7 +146,7 @@ TEST(TagChip, ShotsOfEveryPresetAndVariant)
             }
             v->addWidget(host);
         }
-        sheet.resize(720, 260);
+        sheet.resize(720, 300);
         sheet.show();
         QApplication::processEvents();
         tagShot(&sheet, dark ? "tag_chips_dark.png" : "tag_chips_light.png");

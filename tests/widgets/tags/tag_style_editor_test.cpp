@@ -48,7 +48,7 @@ TEST_F(TagStyleEditorTest, PresetsVariantsAndShapesChangeThePreviewOnly)
     EXPECT_EQ(editor.currentStyle().variant, PillVariant::outlined);
     EXPECT_EQ(editor.currentStyle().shape, PillShape::capsule);
     editor.hexField()->setText("#12AB34");
-    QTest::keyClick(editor.hexField(), Qt::Key_Return);
+    Q_EMIT editor.hexField()->editingFinished();
     EXPECT_EQ(editor.currentStyle().colorHex, QStringLiteral("#12AB34"));
     EXPECT_FALSE(editor.currentStyle().semantic);
     // Nothing reaches the service before Save.

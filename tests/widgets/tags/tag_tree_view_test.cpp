@@ -114,8 +114,9 @@ TEST_F(TagTreeViewTest, RenamingToAnExistingNameMergesAndNotesFollow)
     must(view->renameOrMerge("Ideas", "Home"));
     EXPECT_FALSE(tags->graph().getNode("Ideas")->isLive());
     for (const auto& r : must(repo->list())) {
-        if (r->id == note)
+        if (r->id == note) {
             EXPECT_EQ(r->tags, QStringList({"Home"}));
+        }
     }
 }
 
