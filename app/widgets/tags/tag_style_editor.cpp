@@ -136,7 +136,7 @@ TagStyleEditor::TagStyleEditor(TagServiceV2* service, QString tagId, QWidget* pa
     _tabs = new QTabWidget(this);
     _tabs->addTab(buildStyleTab(), tr2("Style", "样式"));
     _tabs->addTab(buildTextureTab(), tr2("Texture", "质感"));
-    _tabs->addTab(buildRulesTab(), tr2("Rules & Info", "规则与信息"));
+    _tabs->addTab(buildRulesTab(), tr2("Rules && Info", "规则与信息"));
     layout->addWidget(_tabs, 1);
 
     auto* actions = new QHBoxLayout;
