@@ -114,6 +114,7 @@ LibrarySidebar::LibrarySidebar(NoteListModel* model, QWidget* parent)
     searchRow->addWidget(_chip);
     searchRow->addWidget(_newNote);
     auto* modeRow = new QHBoxLayout;
+    _modeRow = modeRow;
     modeRow->setSpacing(6);
     for (const TabText& t : kTabs) {
         auto* tab = new QToolButton(this);
@@ -316,6 +317,22 @@ void LibrarySidebar::setFilterPanelOpen(bool open)
 
 bool LibrarySidebar::filterPanelOpen() const { return _body->currentIndex() == kFilterPage; }
 
+void LibrarySidebar::setTagView(QWidget* view)
+{
+    if (_tagView || !view)
+        return;
+    _tagView = view;
+    _body->addWidget(view);
+    auto* tab = new QToolButton(this);
+    tab->setObjectName(QStringLiteral("libraryModeTags"));
+    tab->setText(tr2("Tags", "标签"));
+    tab->setCheckable(true);
+    tab->setAutoRaise(true);
+    connect(tab, &QToolButton::clicked, this, [this] { setListMode(ListMode::tagTree); });
+    _tabs.emplace_back(ListMode::tagTree, tab);
+    _modeRow->insertWidget(int(_tabs.size()) - 1, tab);
+}
+
 void LibrarySidebar::showBody()
 {
     const bool filter = filterPanelOpen();
@@ -328,6 +345,9 @@ void LibrarySidebar::showBody()
         case ListMode::flat:
             _tree->setShape(_mode == ListMode::flat ? NoteGroupTree::Shape::dayGroups : NoteGroupTree::Shape::dateTree);
             _body->setCurrentIndex(kTreePage);
+            break;
+        case ListMode::tagTree:
+            _body->setCurrentIndex(_tagView ? _body->indexOf(_tagView) : int(kListPage));
             break;
         default:
             _body->setCurrentIndex(kListPage);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLineEdit;
 class QListView;
 class QTimer;
@@ -53,6 +54,9 @@ public:
     ListMode listMode() const { return _mode; }
     void setFilterPanelOpen(bool open);
     bool filterPanelOpen() const;
+    // Offers the tag views as the "Tags" mode (ListMode::tagTree); the sidebar owns them.
+    void setTagView(QWidget* view);
+    QWidget* tagView() const { return _tagView; }
 
 Q_SIGNALS:
     void noteActivated(const QString& id);
@@ -91,6 +95,8 @@ private:
     QTimer* _debounce;
     QShortcut* _escape;
     ListMode _mode = ListMode::titles;
+    QWidget* _tagView = nullptr;
+    QHBoxLayout* _modeRow = nullptr;
     bool _chinese = false;
 };
 
