@@ -11,6 +11,10 @@
 #include "services/library/note_list_model.h"
 #include "services/notes/note_service.h"
 #include "services/session/vault_session.h"
+#include "services/vault/encrypted_repo.h"
+#include "utils/log_categories.h"
+
+#include <QUrl>
 #include "services/vault/note_history_service.h"
 #include "widgets/editor_pane/editor_pane.h"
 #include "widgets/home/home_page.h"
@@ -53,6 +57,37 @@ QCoro::Task<void> mergeWindowsInto(QPointer<HomeVaultFlow> flow, EditorWindows* 
         Q_EMIT flow->notice(S::tr(QStringLiteral("Merged %1 notes"), QStringLiteral("已合并 %1 个笔记")).arg(notes.size()));
 }
 
+// A file dropped, picked or pasted into a note: stored encrypted among its attachments.
+QCoro::Task<std::optional<QString>> importAttachmentInto(VaultSession* session, QString noteId, QByteArray bytes,
+                                                         QString name)
+{
+    EncryptedRepo* repo = session->repo();
+    if (!repo || noteId.isEmpty())
+        co_return std::nullopt;
+    try {
+        auto saving = repo->saveAttachment(std::move(bytes), noteId, name);
+        co_await saving;
+        co_return QStringLiteral("att://") + QString::fromUtf8(QUrl::toPercentEncoding(name));
+    } catch (const std::exception& e) {
+        qCWarning(lcVault) << "attachment import failed:" << e.what();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> readAttachmentOf(VaultSession* session, QString noteId, QString name)
+{
+    EncryptedRepo* repo = session->repo();
+    if (!repo || noteId.isEmpty())
+        co_return std::nullopt;
+    try {
+        auto reading = repo->readAttachment(std::move(noteId), std::move(name));
+        co_return co_await reading;
+    } catch (const std::exception& e) {
+        qCWarning(lcVault) << "attachment not readable:" << e.what();
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 TabWorkspace* HomeVaultFlow::makeEditorArea()
@@ -68,6 +103,22 @@ TabWorkspace* HomeVaultFlow::makeEditorArea()
         return services;
     };
     deps.createNote = [this] { createNote(); };
+    deps.importAttachment = [session](QString noteId, QByteArray bytes, QString name) {
+        return importAttachmentInto(session, std::move(noteId), std::move(bytes), std::move(name));
+    };
+    deps.readAttachment = [session](QString noteId, QString name) { return readAttachmentOf(session, std::move(noteId), std::move(name)); };
+    // A wiki link opens the note of that title (the part before "#" names the note).
+    deps.openLinkTarget = [flow = QPointer<HomeVaultFlow>(this)](const QString& target) {
+        const QString title = target.section(QLatin1Char('#'), 0, 0).trimmed();
+        if (!flow || title.isEmpty())
+            return;
+        for (const NoteEntry& n : flow->noteList()->notes())
+            if (n.title().compare(title, Qt::CaseInsensitive) == 0) {
+                flow->openNote(n.id());
+                return;
+            }
+        Q_EMIT flow->notice(S::tr(QStringLiteral("No note is called \"%1\""), QStringLiteral("没有名为“%1”的笔记")).arg(title));
+    };
     // Editor windows of single notes beside this one.
     EditorWindows::Deps windowDeps;
     windowDeps.mainWindow = _deps.page->window();

@@ -138,8 +138,20 @@ EditorPane* TabWorkspace::makePane(const std::shared_ptr<NoteEntry>& note)
         if (self)
             self->refreshBar();
     };
+    if (_deps.importAttachment)
+        config.callbacks.onImportImage = [import = _deps.importAttachment, weak](QByteArray bytes, QString name) {
+            const auto n = weak.lock();
+            return import(n ? n->id() : QString(), std::move(bytes), std::move(name));
+        };
+    config.callbacks.onLinkTap = _deps.openLinkTarget;
+    if (_deps.readAttachment)
+        config.callbacks.onReadResource = [read = _deps.readAttachment, weak](QString resourceId) {
+            const auto n = weak.lock();
+            return read(n ? n->id() : QString(), std::move(resourceId));
+        };
     auto* pane = new EditorPane(std::move(config), _deps.paneServices(), _stack);
     connect(pane, &EditorPane::saveFailed, this, &TabWorkspace::notice);
+    connect(pane, &EditorPane::paneNotice, this, &TabWorkspace::notice);
     QPointer<EditorPane> guard(pane);
     connect(pane, &EditorPane::saved, this, [this, guard] {
         if (guard)

@@ -53,6 +53,12 @@ public:
         std::function<bool(const QString& noteId)> showElsewhere;
         // Stores and closes the other windows' notes before the vault goes; false when one failed.
         std::function<QCoro::Task<bool>()> closeOtherWindows;
+        // Stores a file among a note's attachments (encrypted); answers its link. Null: none.
+        std::function<QCoro::Task<std::optional<QString>>(QString noteId, QByteArray bytes, QString name)> importAttachment;
+        // The decrypted bytes of one of a note's attachments. Null: pictures are not shown.
+        std::function<QCoro::Task<std::optional<QByteArray>>(QString noteId, QString name)> readAttachment;
+        // A wiki target or note name clicked in a note. Null: nothing happens.
+        std::function<void(const QString& target)> openLinkTarget;
     };
 
     explicit TabWorkspace(Deps deps, QWidget* parent = nullptr);
