@@ -28,11 +28,15 @@ void bindEditorCommandsToActivePane(std::function<EditorPane*()> activePane, Com
                 if (EditorPane* pane = activePane())
                     (pane->*paneAction)();
             };
-        if (!hasEditorCommandAction(id))
+        // The Markdown source takes the formatting, find and preview commands itself.
+        const bool markdownOnly = id == QLatin1String("view.togglePreview") || id == QLatin1String("editor.insertLink");
+        if (!hasEditorCommandAction(id) && !markdownOnly)
             return {};
         return [activePane, id] {
             EditorPane* pane = activePane();
-            if (pane && pane->editor())
+            if (!pane || pane->runMarkdownCommand(id))
+                return;
+            if (pane->editor())
                 runEditorCommand(*pane->editor(), id);
         };
     });

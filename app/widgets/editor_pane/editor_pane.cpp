@@ -1,6 +1,10 @@
 #include "widgets/editor_pane/editor_pane.h"
 #include "widgets/editor_pane/editor_pane_paste.h"
 
+#include "widgets/markdown/editor_toolbar.h"
+#include "widgets/markdown/markdown_body.h"
+#include "widgets/markdown/markdown_source_edit.h"
+
 #include "core/editor_pane/note_paths.h"
 #include "l10n/s.h"
 #include "models/note_entry.h"
@@ -90,10 +94,9 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
     _loading->setAlignment(Qt::AlignCenter);
     _layout->addWidget(_loading, 1);
 
-    _source = new QPlainTextEdit(this);
-    _source->setObjectName(QStringLiteral("editorPaneSource"));
-    _source->setFrameShape(QFrame::NoFrame);
-    _layout->addWidget(_source, 1);
+    buildMarkdownChrome();
+    _layout->insertWidget(_layout->indexOf(_titleEdit) + 1, _toolbar);
+    _layout->addWidget(_mdBody, 1);
     setSourceText(_config.note->text().trimmed().isEmpty() ? QString() : _config.note->text());
     connect(_source, &QPlainTextEdit::textChanged, this, &EditorPane::onSourceChanged);
 
@@ -184,7 +187,8 @@ void EditorPane::buildEditor()
     delete _editor;
     _editor = nullptr;
     const bool wysiwyg = isWysiwyg();
-    _source->setVisible(!wysiwyg);
+    _mdBody->setVisible(!wysiwyg);
+    syncToolbar();
     const bool loading = _state.primaryJsonExists || _awaitingRestore;
     _loading->setVisible(wysiwyg && loading);
     if (!wysiwyg || loading)
@@ -270,6 +274,7 @@ void EditorPane::applyPaperColors(const AppSettings& s)
     setAutoFillBackground(true);
     _titleEdit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                                   .arg(ink.name()));
+    applyMarkdownLook(s);
     const QColor tint = paper.lightness() < 128 ? paper.lighter(135) : paper.darker(108);
     _notice->setStyleSheet(QStringLiteral("#editorPaneNotice { background: %1; border-radius: 8px; } "
                                           "#editorPaneNotice QLabel { color: %2; }")

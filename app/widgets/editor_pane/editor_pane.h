@@ -20,6 +20,8 @@ class QVBoxLayout;
 namespace zn {
 
 class Clock;
+class EditorToolbar;
+class MarkdownBody;
 class HistoryViewerDialog;
 class NoteEntry;
 class NoteHistoryService;
@@ -44,6 +46,16 @@ struct EditorPaneCallbacks {
     std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString fileName)> onImportImage;
     // A link in the note was activated: a wiki-link target, or an "att://" address.
     std::function<void(const QString& target)> onLinkTap;
+    // The editor font size asked for by the font-size commands (the host clamps and stores it).
+    std::function<void(double size)> onEditorFontSizeChanged;
+    // The pane changed application settings (editing mode, toolbar shown); the host stores them.
+    std::function<void(const AppSettings& settings)> onSettingsChanged;
+    // Converts copied HTML to Markdown for a paste into the Markdown source.
+    std::function<QString(const QString& html)> htmlToMarkdown;
+    // The system file picker for images (true) or any files; unset: the desktop's dialog.
+    std::function<QStringList(bool imageOnly)> pickFiles;
+    // The bytes of one of the note's attachments (decrypted), by its resource id.
+    std::function<QCoro::Task<std::optional<QByteArray>>(QString resourceId)> onReadResource;
 };
 
 // One configuration of the pane, built anew by the host whenever what it passes changes.
@@ -168,6 +180,45 @@ public:
     WysController* controller() const;
     QPlainTextEdit* sourceField() const { return _source; }
 
+    // --- Markdown mode and the command surface (both modes) ---
+    MarkdownBody* markdownBody() const { return _mdBody; }
+    EditorToolbar* toolbar() const { return _toolbar; }
+    bool isPreviewOn() const;
+    void togglePreview();
+    // Switches this pane between the block editor ("wysiwyg") and the Markdown source; the
+    // document is carried over as Markdown and nothing typed is lost.
+    void setEditingMode(const QString& previewMode);
+    // Inline and block formatting by id ("bold", "italic", "strike", "underline", "code",
+    // "sup", "sub", "quote", "bullet", "ordered", "task", "fence"); "link" opens the link
+    // dialog in the Markdown source.
+    void dispatchFormat(const QString& formatId);
+    // The toolbar's heading menu: 0 is body text, 1 to 6 headings; both modes.
+    void setHeadingAnyMode(int level);
+    void undo();
+    void redo();
+    void activateSearchBar();
+    void copyAllText();
+    void insertTextAtCursor(const QString& text);
+    void increaseFontSize();
+    void decreaseFontSize();
+    void resetFontSize();
+    // An editor-context command id run in the Markdown source; false when it has no
+    // meaning there.
+    bool runMarkdownCommand(const QString& id);
+    // A link clicked in the note: web and mail addresses and local files go through the
+    // program's link opener (which asks before opening a file); the rest to onLinkTap.
+    void handleLinkClick(const QString& link);
+
+    // --- Inserts ---
+    // Asks for a size, then places an empty table at the caret (both modes).
+    void handleTable();
+    void insertTable(int rows, int columns);
+    // The file picker, then the chosen files as images or attachments of the note.
+    void handleImage(bool imageOnly);
+    // Imports each file through the host, which stores it encrypted among the note's
+    // attachments, and references it at the caret; answers how many were inserted.
+    QCoro::Task<int> insertFilesAsAttachments(QStringList paths);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -181,6 +232,8 @@ Q_SIGNALS:
     void titleSynced(const QString& message);
     void noticeChanged();
     void pageZoomChanged(double zoom);
+    // A short message for the user (a link that could not be opened, a refused command).
+    void paneNotice(const QString& message);
 
 public Q_SLOTS:
     void retrySave();
@@ -237,6 +290,13 @@ private:
     void refreshNotice();
     void refreshOutlineFromMarkdown(const QString& markdown);
 
+    void buildMarkdownChrome();
+    void syncToolbar();
+    void applyMarkdownLook(const AppSettings& s);
+    void applyFontSize(double size);
+    void carryMarkdownIntoEditor(QString markdown, int noteSwitchGen, int attempt);
+    void showMarkdownLinkDialog();
+
     EditorPaneConfig _config;
     EditorPaneServices _services;
     EditorPaneState _state;
@@ -254,6 +314,11 @@ private:
     QLineEdit* _titleEdit = nullptr;
     QLabel* _loading = nullptr;
     QPlainTextEdit* _source = nullptr;
+    MarkdownBody* _mdBody = nullptr;
+    EditorToolbar* _toolbar = nullptr;
+    QMetaObject::Connection _toolbarUndoLink;
+    QMetaObject::Connection _toolbarFormatLink;
+    QString _mdTextOnEntry; // the Markdown the source started from in this mode
 
     std::optional<double> _pinchStartZoom;
     bool _awaitingRestore = false; // the editor waits for the first restore of its note

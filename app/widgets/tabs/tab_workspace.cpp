@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zn {
@@ -28,6 +29,17 @@ PaneFlushStatus worse(PaneFlushStatus a, PaneFlushStatus b)
     if (a == PaneFlushStatus::skippedStale || b == PaneFlushStatus::skippedStale)
         return PaneFlushStatus::skippedStale;
     return PaneFlushStatus::written;
+}
+
+// An attachment named by its bare resource id, or nothing when it cannot be read.
+QCoro::Task<std::optional<QByteArray>> readAttachmentOrNothing(
+    std::function<QCoro::Task<QByteArray>(QString noteId, QString url)> read, QString noteId, QString resourceId)
+{
+    auto reading = read(std::move(noteId), QStringLiteral("att://") + QString::fromUtf8(QUrl::toPercentEncoding(resourceId)));
+    QByteArray bytes = co_await reading;
+    if (bytes.isEmpty())
+        co_return std::nullopt;
+    co_return bytes;
 }
 
 } // namespace
@@ -138,9 +150,23 @@ EditorPane* TabWorkspace::makePane(const std::shared_ptr<NoteEntry>& note)
         if (self)
             self->refreshBar();
     };
+    EditorPaneServices services = _deps.paneServices();
+    // The pane's inserts and its Markdown preview reach the note's attachments through the
+    // same vault services as the block editor's paste.
+    if (services.importAttachment)
+        config.callbacks.onImportImage = [import = services.importAttachment, weak](QByteArray bytes, QString name) {
+            const auto n = weak.lock();
+            return import(n ? n->id() : QString(), std::move(bytes), std::move(name));
+        };
     config.callbacks.onLinkTap = _deps.onLinkTap;
-    auto* pane = new EditorPane(std::move(config), _deps.paneServices(), _stack);
+    if (services.readAttachment)
+        config.callbacks.onReadResource = [read = services.readAttachment, weak](QString resourceId) {
+            const auto n = weak.lock();
+            return readAttachmentOrNothing(read, n ? n->id() : QString(), std::move(resourceId));
+        };
+    auto* pane = new EditorPane(std::move(config), std::move(services), _stack);
     connect(pane, &EditorPane::saveFailed, this, &TabWorkspace::notice);
+    connect(pane, &EditorPane::paneNotice, this, &TabWorkspace::notice);
     QPointer<EditorPane> guard(pane);
     connect(pane, &EditorPane::saved, this, [this, guard] {
         if (guard)
