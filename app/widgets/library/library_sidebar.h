@@ -21,6 +21,7 @@ class FocusStack;
 class SignalsBar;
 class NoteGroupTree;
 class NoteCardDelegate;
+class WelcomePanel;
 
 // The library sidebar: search row (field, result chip, new-note button), the mode row
 // (Titles, Cards, Date Tree, the filter button with its badge, the sort menu), the focus
@@ -41,6 +42,7 @@ public:
     NoteGroupTree* groupTree() const { return _tree; }
     FilterPanel* filterPanel() const { return _filterPanel; }
     FocusStack* focusStack() const { return _focus; }
+    WelcomePanel* welcomePanel() const { return _welcome; }
     SignalsBar* signalsBar() const { return _signals; }
     QToolButton* modeTab(ListMode mode) const;
     QToolButton* filterButton() const { return _filterButton; }
@@ -53,6 +55,10 @@ public:
     ListMode listMode() const { return _mode; }
     void setFilterPanelOpen(bool open);
     bool filterPanelOpen() const;
+    // The day's welcome panel in place of the focus area; its fold button asks through
+    // welcomeCollapseRequested, the owner of the schedule answers.
+    void setWelcomePanelActive(bool active);
+    bool welcomePanelActive() const { return _welcomeActive; }
 
 Q_SIGNALS:
     void noteActivated(const QString& id);
@@ -61,6 +67,7 @@ Q_SIGNALS:
     void newNoteRequested();
     void listModeChanged(ListMode mode);
     void agendaRequested();
+    void welcomeCollapseRequested();
     void message(const QString& text);
 
 private:
@@ -80,6 +87,7 @@ private:
     QToolButton* _filterButton;
     std::vector<std::pair<ListMode, QToolButton*>> _tabs;
     FocusStack* _focus;
+    WelcomePanel* _welcome = nullptr;
     QStackedWidget* _body;
     QListView* _list;
     QListView* _grid;
@@ -92,6 +100,7 @@ private:
     QShortcut* _escape;
     ListMode _mode = ListMode::titles;
     bool _chinese = false;
+    bool _welcomeActive = false;
 };
 
 } // namespace zn
