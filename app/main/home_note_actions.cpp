@@ -106,6 +106,7 @@ NoteMenuCallbacks HomeNoteActions::callbacks()
     };
     if (_hooks.showProperties)
         c.onProperties = [self](NoteRef note) { return self ? self->properties(note->id()) : done(); };
+    c.onHistory = [self](NoteRef note) { return self ? self->history(note->id()) : done(); };
     c.onSelect = [self](NoteRef note) {
         if (self)
             self->toggleSelected(note->id());
@@ -365,6 +366,21 @@ QCoro::Task<void> HomeNoteActions::properties(QString id)
     }
     if (_hooks.showProperties)
         _hooks.showProperties();
+}
+
+QCoro::Task<void> HomeNoteActions::history(QString id)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    if (_flow->openNoteId() != id) {
+        auto open = _flow->openNote(id);
+        co_await open;
+        if (!*alive || _flow->openNoteId() != id)
+            co_return;
+    }
+    // The viewer restores into the pane that shows the note, never into another one.
+    EditorPane* pane = _flow->editorPane();
+    if (pane && pane->noteId() == id)
+        pane->showHistoryDialog();
 }
 
 void HomeNoteActions::selectAll()

@@ -56,6 +56,8 @@ public:
     void reveal(const QString& id);
     void rename(const QString& id);
     QCoro::Task<void> properties(QString id);
+    // The version history of the note, opened in the editor first when it is not shown.
+    QCoro::Task<void> history(QString id);
     // Flags of several notes in one index update; the list follows in memory.
     QCoro::Task<bool> setFlags(QStringList ids, std::optional<bool> pinned, std::optional<bool> hidden);
     QCoro::Task<void> batchFlags(QList<NoteRef> notes, bool pinFlag);

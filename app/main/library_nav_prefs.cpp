@@ -4,7 +4,10 @@
 #include "core/home/home_view_state.h"
 #include "utils/log_categories.h"
 #include "widgets/home/home_page.h"
+#include "widgets/library/focus_stack.h"
 #include "widgets/library/library_sidebar.h"
+
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -29,8 +32,32 @@ std::optional<E> byName(const QString& name, const char* const (&names)[N])
 } // namespace
 
 LibraryNavPrefs::LibraryNavPrefs(SettingsService* settings, HomePage* page, LibrarySidebar* sidebar, QObject* parent)
-    : QObject(parent), _settings(settings), _page(page), _sidebar(sidebar)
+    : QObject(parent), _settings(settings), _page(page), _sidebar(sidebar), _welcomeCollapse(new QTimer(this)),
+      _crossDay(new QTimer(this))
 {
+    _welcomeCollapse->setSingleShot(true);
+    _welcomeCollapse->setInterval(kWelcomeAutoCollapseMs);
+    connect(_welcomeCollapse, &QTimer::timeout, this, &LibraryNavPrefs::collapseWelcomePanel);
+    _crossDay->setInterval(kCrossDayCheckMs);
+    connect(_crossDay, &QTimer::timeout, this, &LibraryNavPrefs::checkForNewDay);
+    if (_sidebar && _page) {
+        // Destinations that switch the dimension (Calendar, Library) bring their list body.
+        connect(_page, &HomePage::viewStateChanged, this, [this] {
+            const ListMode mode = _page->viewState().listMode;
+            const bool shown = mode == ListMode::titles || mode == ListMode::cardGrid || mode == ListMode::dateTree ||
+                               mode == ListMode::flat || mode == ListMode::calendar;
+            if (_sidebar && shown && mode != _sidebar->listMode())
+                _sidebar->setListMode(mode);
+        });
+    }
+    if (_sidebar) {
+        connect(_sidebar, &LibrarySidebar::welcomeCollapseRequested, this, &LibraryNavPrefs::collapseWelcomePanel);
+        // The fold is stored once the user has set it; until then the welcome panel may show.
+        connect(_sidebar->focusStack(), &FocusStack::collapsedChanged, this, [this](bool collapsed) {
+            _prefs.focusStackCollapsed = collapsed;
+            requestSave();
+        });
+    }
     if (_sidebar && _page)
         connect(_sidebar, &LibrarySidebar::listModeChanged, this, [this](ListMode mode) {
             if (!_page)
@@ -67,6 +94,9 @@ void LibraryNavPrefs::applyToView(const NavPrefs& prefs, HomeViewState& view)
     if (prefs.lastActivity)
         activity = byName<ActivityItem>(*prefs.lastActivity, kActivityNames);
     NavDimension dimension = byName<NavDimension>(prefs.lastDimension, kDimensionNames).value_or(NavDimension::all);
+    // The graph and More are not places to come back to: the library stands in.
+    if (activity == ActivityItem::graph || activity == ActivityItem::more)
+        activity = ActivityItem::library;
     if (activity) {
         view.activity = *activity;
         dimension = HomeViewState::dimensionOf(*activity);
@@ -90,13 +120,69 @@ QCoro::Task<void> LibraryNavPrefs::load()
     const std::optional<SettingsService::Json> section = co_await read;
     if (!self || !_page)
         co_return;
-    if (section && section->contains("navPrefs"))
-        _prefs = NavPrefs::fromJson((*section)["navPrefs"]);
     _loaded = true;
+    // Nothing stored yet: the page keeps its defaults and no welcome panel is scheduled.
+    if (!section || !section->contains("navPrefs"))
+        co_return;
+    _prefs = NavPrefs::fromJson((*section)["navPrefs"]);
     const NavPrefs prefs = _prefs;
     _page->updateViewState([&prefs](HomeViewState& v) { applyToView(prefs, v); });
-    if (_sidebar && _page->viewState().navDimension == NavDimension::all)
-        _sidebar->setListMode(_page->viewState().listMode);
+    if (_sidebar) {
+        if (_page->viewState().navDimension == NavDimension::all)
+            _sidebar->setListMode(_page->viewState().listMode);
+        if (prefs.focusStackCollapsed)
+            _sidebar->focusStack()->setCollapsed(*prefs.focusStackCollapsed);
+    }
+    if (!welcomeEnabled())
+        co_return;
+    if (prefs.lastWelcomePanelDate != todayText() && !prefs.focusStackCollapsed)
+        showWelcomePanel();
+    _crossDay->start();
+}
+
+void LibraryNavPrefs::start()
+{
+    if (_started)
+        return;
+    _started = true;
+    [](QPointer<LibraryNavPrefs> self) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto task = self->load();
+        co_await task;
+    }(QPointer<LibraryNavPrefs>(this));
+}
+
+bool LibraryNavPrefs::welcomeEnabled() const { return _page && _page->settings().enableWelcomePanel; }
+
+QString LibraryNavPrefs::todayText() const { return _today().toString(QStringLiteral("yyyy-MM-dd")); }
+
+void LibraryNavPrefs::showWelcomePanel()
+{
+    _prefs.lastWelcomePanelDate = todayText();
+    if (_sidebar)
+        _sidebar->setWelcomePanelActive(true);
+    _welcomeCollapse->start();
+    requestSave();
+}
+
+void LibraryNavPrefs::collapseWelcomePanel()
+{
+    _welcomeCollapse->stop();
+    if (_sidebar)
+        _sidebar->setWelcomePanelActive(false);
+}
+
+void LibraryNavPrefs::checkForNewDay()
+{
+    if (!welcomeEnabled()) {
+        // Switched off in the settings: gone for good.
+        _crossDay->stop();
+        collapseWelcomePanel();
+        return;
+    }
+    if (_prefs.lastWelcomePanelDate != todayText())
+        showWelcomePanel();
 }
 
 QCoro::Task<void> LibraryNavPrefs::save()
@@ -131,15 +217,6 @@ LibraryNavPrefs* installLibraryNavPrefs(SettingsService* settings, HomePage* pag
             guard->requestSave();
     };
     page->setHooks(std::move(hooks));
-    // After the page's own start steps, which set the navigation defaults.
-    QMetaObject::invokeMethod(prefs, [guard] {
-        [](QPointer<LibraryNavPrefs> self) -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            auto task = self->load();
-            co_await task;
-        }(guard);
-    }, Qt::QueuedConnection);
     return prefs;
 }
 

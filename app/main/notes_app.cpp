@@ -6,6 +6,7 @@
 #include "main/editor_history_wiring.h"
 #include "main/home_chrome_wiring.h"
 #include "main/home_vault_flow.h"
+#include "main/library_nav_prefs.h"
 #include "main/theme_applier.h"
 #include "main/vault_screens_wiring.h"
 #include "services/session/vault_session.h"
@@ -72,6 +73,10 @@ NotesApp::NotesApp(Services services, QWidget* parent)
 
     rebuildAppearance();
     initSettings(std::move(services));
+    if (_vaultFlow && _vaultFlow->library()) {
+        LibraryNavPrefs* navPrefs = installLibraryNavPrefs(_settingsService, _homePage, _vaultFlow->library(), this);
+        QMetaObject::invokeMethod(navPrefs, &LibraryNavPrefs::start, Qt::QueuedConnection);
+    }
     _homePage->start();
 }
 

@@ -70,6 +70,18 @@ QString themeStyleSheet(const KXThemeData& t)
                .arg(css(t.snackBar.background), css(t.snackBar.text), css(t.snackBar.border)).arg(t.snackBar.radius);
     out += QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 8px; }\n")
                .arg(css(s.surfaceContainerHighest), css(t.textColor), css(s.outlineVariant));
+    // Check boxes draw their own box: the default one takes its outline from the window
+    // colour, which all but vanishes on a dark surface.
+    const bool lightCheck = QColor::fromRgba(s.onPrimary).lightness() >= 128;
+    out += QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; border: 1.5px solid %1; border-radius: 3px; background: %2; }\n"
+                          "QCheckBox::indicator:hover { border-color: %3; }\n"
+                          "QCheckBox::indicator:checked, QCheckBox::indicator:indeterminate { background: %3; border-color: %3; }\n"
+                          "QCheckBox::indicator:checked { image: url(:/theme/icons/%4.svg); }\n"
+                          "QCheckBox::indicator:disabled { border-color: %5; background: transparent; }\n"
+                          "QCheckBox::indicator:checked:disabled { background: %5; }\n")
+               .arg(css(s.outline), css(s.surfaceContainerLowest), css(s.primary),
+                    lightCheck ? QStringLiteral("check_light") : QStringLiteral("check_dark"),
+                    css(KXwithOpacity(t.textColor, 0.38)));
     // Scrollbars: a thin rounded thumb, stronger while hovered and while dragged.
     const int track = int(t.scrollbar.thickness + 2 * t.scrollbar.margin);
     out += QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; margin: %2px; }\n"

@@ -1,4 +1,5 @@
-// The library's list bodies in the main window on a real vault: the mode tabs switch the body.
+// The library's list bodies in the main window on a real vault: the mode tabs switch the
+// body, and the chosen mode is back after a restart.
 #include "main/home_vault_flow.h"
 #include "main/main_window.h"
 #include "main/notes_app.h"
@@ -31,7 +32,7 @@ constexpr int kSlowLibrary = test::mainwin::kSlowWait;
 
 struct LibraryViewsFlowTest : test::mainwin::MainWindowTest {};
 
-TEST_F(LibraryViewsFlowTest, ModeTabsSwitchTheListBodyInTheMainWindow)
+TEST_F(LibraryViewsFlowTest, ModeTabsSwitchTheListBodyAndTheChoiceIsBackAfterARestart)
 {
     QDir().mkpath(tmp.path() + QStringLiteral("/Documents"));
     {
@@ -56,6 +57,7 @@ TEST_F(LibraryViewsFlowTest, ModeTabsSwitchTheListBodyInTheMainWindow)
 
         ui::click(library->modeTab(ListMode::cardGrid));
         ASSERT_TRUE(ui::waitUntil([&] { return library->cardGrid()->isVisible(); }));
+        EXPECT_EQ(window->notesApp()->homePage()->viewState().listMode, ListMode::cardGrid);
         QListView* grid = library->cardGrid();
         ASSERT_TRUE(ui::waitUntil([&] {
             return grid->visualRect(grid->model()->index(0, 0)).top() == grid->visualRect(grid->model()->index(1, 0)).top();
@@ -68,7 +70,25 @@ TEST_F(LibraryViewsFlowTest, ModeTabsSwitchTheListBodyInTheMainWindow)
         ui::settle(300);
         EXPECT_TRUE(window->grab().save(test::artifactPath(QStringLiteral("home_library_cards_dark.png"))));
 
+        HomePage* page = window->notesApp()->homePage();
+        window->close();
+        auto* confirm = test::mainwin::waitForWidget<QuitConfirmDialog>(window.get());
+        ASSERT_NE(confirm, nullptr);
+        ui::click(confirm->quitButton());
+        ASSERT_TRUE(ui::waitUntil([&] { return page->exitGuard().authorized(); }, kSlowLibrary));
     }
+
+    auto window = test::mainwin::startWindow();
+    HomePage* page = window->notesApp()->homePage();
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::startupUnlock; }, kSlowLibrary));
+    auto* form = test::mainwin::waitForWidget<VaultUnlockCore>(window.get());
+    ASSERT_NE(form, nullptr);
+    test::mainwin::typePasswordAndEnter(form, QStringLiteral("Tall-Oak-7731"));
+    ASSERT_TRUE(ui::waitUntil([&] { return page->currentScreen() == HomeScreen::mainContent; }, kSlowLibrary));
+    LibrarySidebar* library = window->notesApp()->vaultFlow()->library();
+    ASSERT_TRUE(ui::waitUntil([&] { return library->listMode() == ListMode::cardGrid; }, kSlowLibrary));
+    ASSERT_TRUE(ui::waitUntil([&] { return library->cardGrid()->isVisible(); }, kSlowLibrary));
+    EXPECT_TRUE(ui::waitUntil([&] { return library->cardGrid()->model()->rowCount() == 2; }, kSlowLibrary));
 }
 
 } // namespace

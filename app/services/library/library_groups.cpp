@@ -95,6 +95,29 @@ FocusCounts focusCounts(const std::vector<const NoteEntry*>& notes, qint64 nowMs
     return c;
 }
 
+WelcomeCounts welcomeCounts(const std::vector<const NoteEntry*>& notes, qint64 nowMs)
+{
+    WelcomeCounts c;
+    const QDate today = localDate(nowMs);
+    std::vector<std::pair<qint64, int>> byUpdate;
+    byUpdate.reserve(notes.size());
+    for (int i = 0; i < int(notes.size()); ++i) {
+        const qint64 updated = noteUpdatedMs(*notes[size_t(i)]);
+        if (updated > 0 && updated <= nowMs) {
+            const QDate day = localDate(updated);
+            c.today += day == today ? 1 : 0;
+            c.thisWeek += day.daysTo(today) <= 6 ? 1 : 0;
+        }
+        byUpdate.emplace_back(updated, i);
+    }
+    const size_t keep = std::min<size_t>(5, byUpdate.size());
+    std::partial_sort(byUpdate.begin(), byUpdate.begin() + qsizetype(keep), byUpdate.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    for (size_t i = 0; i < keep; ++i)
+        c.recent.push_back(byUpdate[i].second);
+    return c;
+}
+
 SignalCounts signalCounts(const std::vector<const NoteEntry*>& notes, qint64 nowMs)
 {
     SignalCounts c;

@@ -65,6 +65,13 @@ struct SignalCounts {
 };
 SignalCounts signalCounts(const std::vector<const NoteEntry*>& notes, qint64 nowMs);
 
+struct WelcomeCounts {
+    int today = 0;    // updated today
+    int thisWeek = 0; // updated 0..6 days ago, today included; future times count for neither
+    std::vector<int> recent; // the five most recently updated
+};
+WelcomeCounts welcomeCounts(const std::vector<const NoteEntry*>& notes, qint64 nowMs);
+
 // Whole local days, both ends inclusive, in milliseconds.
 std::pair<qint64, qint64> dayRangeMs(const QDate& day);
 std::pair<qint64, qint64> daysRangeMs(const QDate& first, const QDate& last);

@@ -1,5 +1,7 @@
 #include "widgets/home/home_workspace.h"
 
+#include "widgets/chrome/controls/focus_mode_exit_button.h"
+#include "widgets/home/edge_drag_strip.h"
 #include "widgets/home/main_view_host.h"
 #include "widgets/zindle_mobile_bottom_bar.h"
 
@@ -224,7 +226,61 @@ HomeWorkspace::HomeWorkspace(HomeViewState* state, QWidget* parent)
         relayout();
     });
     _paneValue = _state->sidebarCollapsed ? 0.0 : 1.0;
+    makeEdgeStrips();
+    _focusExit = new FocusModeExitButton(
+        [this] {
+            if (!_state->focusMode)
+                return;
+            _state->toggleFocusMode();
+            sync();
+            Q_EMIT stateChanged();
+        },
+        this);
+    _focusExit->hide();
     sync();
+}
+
+void HomeWorkspace::makeEdgeStrips()
+{
+    EdgeDragStrip::Hooks left;
+    left.start = [this] {
+        _paneAnimation->stop();
+        _swipe.startOnLeftStrip();
+    };
+    left.move = [this](double dx) {
+        _paneValue = _swipe.updateOnScreen(dx, width(), _paneValue);
+        relayout();
+    };
+    left.end = [this](double velocity) {
+        if (_swipe.endOnScreen(velocity, _paneValue) == NarrowSwipe::Outcome::openPane)
+            setPaneOpen(true);
+        else
+            setPaneTarget(false);
+    };
+    _leftEdge = new EdgeDragStrip(std::move(left), this);
+    _leftEdge->setObjectName(QStringLiteral("NarrowLeftEdgeStrip"));
+
+    EdgeDragStrip::Hooks pane;
+    pane.start = [this] { _paneAnimation->stop(); };
+    pane.move = [this](double dx) {
+        _paneValue = NarrowSwipe::updateOnPaneStrip(dx, width(), _paneValue);
+        relayout();
+    };
+    pane.end = [this](double velocity) {
+        if (NarrowSwipe::endOnPaneStrip(velocity, _paneValue) == NarrowSwipe::Outcome::closePane)
+            setPaneOpen(false);
+        else
+            setPaneTarget(true);
+    };
+    _paneEdge = new EdgeDragStrip(std::move(pane), this);
+    _paneEdge->setObjectName(QStringLiteral("NarrowPaneEdgeStrip"));
+}
+
+void HomeWorkspace::setPaneOpen(bool open)
+{
+    _state->sidebarCollapsed = !open;
+    sync();
+    Q_EMIT stateChanged();
 }
 
 void HomeWorkspace::setActivityBar(QWidget* bar)
@@ -366,6 +422,7 @@ void HomeWorkspace::relayout()
     const int w = width();
     const int h = height();
     const bool narrow = _state->isNarrowLayout;
+    placeFocusExit();
 
     if (_activityBar)
         _activityBar->setVisible(!narrow);
@@ -375,6 +432,10 @@ void HomeWorkspace::relayout()
     const bool bottomBarShown = narrow && !_state->focusMode;
     _bottomBar->setVisible(bottomBarShown);
 
+    // The strips keep their pointer grab through a drag, so they follow the state flag,
+    // which only changes when a drag ends.
+    _leftEdge->setVisible(narrow && _state->sidebarCollapsed && !_state->focusMode);
+    _paneEdge->setVisible(narrow && !_state->sidebarCollapsed);
     if (!narrow) {
         _pane->hide();
         _scrim->hide();
@@ -409,9 +470,24 @@ void HomeWorkspace::relayout()
     _pane->setVisible(_paneValue > 0.0);
     _pane->setGeometry(static_cast<int>(std::lround(-w * (1.0 - v))), 0, w, contentHeight);
     _bottomBar->setGeometry(0, contentHeight, w, barHeight);
+    _leftEdge->setGeometry(0, 0, static_cast<int>(NarrowSwipe::kEdgeWidth), contentHeight);
+    _paneEdge->setGeometry(w - static_cast<int>(NarrowSwipe::kEdgeWidth), 0, static_cast<int>(NarrowSwipe::kEdgeWidth),
+                           contentHeight);
+    _leftEdge->raise();
     _scrim->raise();
     _pane->raise();
+    _paneEdge->raise();
     _bottomBar->raise();
+}
+
+void HomeWorkspace::placeFocusExit()
+{
+    _focusExit->setVisible(_state->focusMode && _state->mainView == MainView::editor);
+    if (!_focusExit->isVisible())
+        return;
+    // Over the main view's top right corner, whatever arrangement.
+    _focusExit->move(width() - FocusModeExitButton::kSize - 10, 8);
+    _focusExit->raise();
 }
 
 void HomeWorkspace::onBottomBarTap(MobileDestination destination)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/home/home_view_state.h"
+#include "core/home/narrow_swipe.h"
 
 #include <QWidget>
 
@@ -8,6 +9,8 @@ class QVariantAnimation;
 
 namespace zn {
 
+class EdgeDragStrip;
+class FocusModeExitButton;
 class MainViewHost;
 class ZindleMobileBottomBar;
 enum class MobileDestination;
@@ -40,6 +43,12 @@ public:
     QWidget* resizeHandle() const { return _resizeHandle; }
     QWidget* collapseStrip() const { return _collapseStrip; }
     QWidget* libraryColumn() const { return _libraryColumn; }
+    // The narrow arrangement's drag strips: the left edge pulls the pane open, the open
+    // pane's right edge pushes it shut.
+    EdgeDragStrip* leftEdgeStrip() const { return _leftEdge; }
+    EdgeDragStrip* paneEdgeStrip() const { return _paneEdge; }
+    // Shown over the main view's top right corner while focus mode is on.
+    FocusModeExitButton* focusExitButton() const { return _focusExit; }
 
     // Renders the state: arrangement, sidebar, pane (animated), bottom bar, main view.
     void sync();
@@ -62,6 +71,9 @@ private:
     void placeLibraryColumn();
     void onBottomBarTap(MobileDestination destination);
     void setPaneTarget(bool open);
+    void makeEdgeStrips();
+    void setPaneOpen(bool open);
+    void placeFocusExit();
 
     HomeViewState* _state;
     QWidget* _activityBar = nullptr;
@@ -79,6 +91,10 @@ private:
     ZindleMobileBottomBar* _bottomBar = nullptr;
     QVariantAnimation* _paneAnimation = nullptr;
     double _paneValue = 1.0;
+    EdgeDragStrip* _leftEdge = nullptr;
+    EdgeDragStrip* _paneEdge = nullptr;
+    FocusModeExitButton* _focusExit = nullptr;
+    NarrowSwipe _swipe;
 };
 
 } // namespace zn

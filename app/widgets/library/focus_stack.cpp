@@ -28,6 +28,14 @@ void FocusStack::setChinese(bool chinese)
     rebuild();
 }
 
+void FocusStack::setCollapsed(bool collapsed)
+{
+    if (collapsed == _collapsed)
+        return;
+    _collapsed = collapsed;
+    rebuild();
+}
+
 void FocusStack::setState(const FocusCounts& counts, FocusFilter focus, int activeFilters,
                           const std::vector<std::pair<QString, QString>>& previews)
 {

@@ -24,6 +24,8 @@ public:
                   const std::vector<std::pair<QString, QString>>& previews);
     void setChinese(bool chinese);
     bool isCollapsed() const { return _collapsed; }
+    // Restores a stored state; only the user's own toggle reports collapsedChanged.
+    void setCollapsed(bool collapsed);
 
 Q_SIGNALS:
     void focusChosen(FocusFilter focus);

@@ -2,8 +2,10 @@
 
 #include "services/library/library_groups.h"
 #include "services/library/note_list_model.h"
+#include "widgets/library/calendar_panel.h"
 #include "widgets/library/filter_panel.h"
 #include "widgets/library/focus_stack.h"
+#include "widgets/library/welcome_panel.h"
 #include "widgets/library/note_card_delegate.h"
 #include "widgets/library/note_group_tree.h"
 #include "widgets/library/note_list_delegate.h"
@@ -31,7 +33,7 @@
 namespace zn {
 namespace {
 
-enum BodyPage { kListPage, kGridPage, kTreePage, kFilterPage };
+enum BodyPage { kListPage, kGridPage, kTreePage, kFilterPage, kCalendarPage };
 
 struct TabText {
     ListMode mode;
@@ -183,6 +185,14 @@ LibrarySidebar::LibrarySidebar(NoteListModel* model, QWidget* parent)
     _body->addWidget(_grid);
     _body->addWidget(_tree);
     _body->addWidget(_filterScroll);
+    // The calendar body: reached through the time dimension (the Calendar destination).
+    auto* calendarScroll = new QScrollArea(_body);
+    calendarScroll->setFrameShape(QFrame::NoFrame);
+    calendarScroll->setWidgetResizable(true);
+    auto* calendar = new CalendarPanel;
+    calendarScroll->setWidget(calendar);
+    _body->addWidget(calendarScroll);
+    connect(calendar, &CalendarPanel::noteActivated, this, &LibrarySidebar::noteActivated);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 6, 6);
@@ -190,6 +200,11 @@ LibrarySidebar::LibrarySidebar(NoteListModel* model, QWidget* parent)
     layout->addLayout(searchRow);
     layout->addLayout(modeRow);
     layout->addWidget(_focus);
+    _welcome = new WelcomePanel(this);
+    _welcome->hide();
+    layout->addWidget(_welcome);
+    connect(_welcome, &WelcomePanel::noteActivated, this, &LibrarySidebar::noteActivated);
+    connect(_welcome, &WelcomePanel::collapseRequested, this, &LibrarySidebar::welcomeCollapseRequested);
     layout->addWidget(_body, 1);
     layout->addWidget(_signals);
 
@@ -262,6 +277,8 @@ void LibrarySidebar::setChinese(bool chinese)
     }
     _filterPanel->setChinese(chinese);
     _focus->setChinese(chinese);
+    _welcome->setChinese(chinese);
+    findChild<CalendarPanel*>()->setChinese(chinese);
     _signals->setChinese(chinese);
     _tree->setChinese(chinese);
     buildSortMenu();
@@ -315,6 +332,16 @@ void LibrarySidebar::setFilterPanelOpen(bool open)
     showBody();
 }
 
+void LibrarySidebar::setWelcomePanelActive(bool active)
+{
+    if (active == _welcomeActive)
+        return;
+    _welcomeActive = active;
+    if (active)
+        updateParts();
+    showBody();
+}
+
 bool LibrarySidebar::filterPanelOpen() const { return _body->currentIndex() == kFilterPage; }
 
 void LibrarySidebar::setTagView(QWidget* view)
@@ -341,6 +368,10 @@ void LibrarySidebar::showBody()
         case ListMode::cardGrid:
             _body->setCurrentIndex(kGridPage);
             break;
+        case ListMode::calendar:
+            _body->setCurrentIndex(kCalendarPage);
+            updateParts();
+            break;
         case ListMode::dateTree:
         case ListMode::flat:
             _tree->setShape(_mode == ListMode::flat ? NoteGroupTree::Shape::dayGroups : NoteGroupTree::Shape::dateTree);
@@ -363,7 +394,8 @@ void LibrarySidebar::showBody()
     }
     _filterButton->setChecked(filter);
     _escape->setEnabled(filter);
-    _focus->setVisible(!filter);
+    _focus->setVisible(!filter && !_welcomeActive);
+    _welcome->setVisible(!filter && _welcomeActive);
     // Sorting applies to the flat bodies only.
     _sort->setVisible(_mode == ListMode::titles || _mode == ListMode::flat || _mode == ListMode::cardGrid);
     if (filter)
@@ -413,6 +445,16 @@ void LibrarySidebar::updateParts()
                             int(filters.timeRange.has_value()) + int(filters.showHidden) + int(filters.pinnedOnly) +
                             int(filters.locked.has_value());
     _focus->setState(counts, filters.focus, focusActive, previews);
+    if (_mode == ListMode::calendar)
+        findChild<CalendarPanel*>()->setNotes(_model->notesPassing(filters));
+    if (_welcomeActive) {
+        const std::vector<const NoteEntry*> shown = _model->notesPassing(filters);
+        const WelcomeCounts welcome = welcomeCounts(shown, now);
+        std::vector<std::pair<QString, QString>> recent;
+        for (int i : welcome.recent)
+            recent.emplace_back(shown[size_t(i)]->id(), shown[size_t(i)]->meta.title);
+        _welcome->setState(welcome.today, welcome.thisWeek, recent);
+    }
     // The signals bar leaves the tag and pinned-only filters out.
     LibraryFilters signalFilters = filters;
     signalFilters.selectedTags.clear();

@@ -22,6 +22,7 @@ class FocusStack;
 class SignalsBar;
 class NoteGroupTree;
 class NoteCardDelegate;
+class WelcomePanel;
 
 // The library sidebar: search row (field, result chip, new-note button), the mode row
 // (Titles, Cards, Date Tree, the filter button with its badge, the sort menu), the focus
@@ -42,6 +43,7 @@ public:
     NoteGroupTree* groupTree() const { return _tree; }
     FilterPanel* filterPanel() const { return _filterPanel; }
     FocusStack* focusStack() const { return _focus; }
+    WelcomePanel* welcomePanel() const { return _welcome; }
     SignalsBar* signalsBar() const { return _signals; }
     QToolButton* modeTab(ListMode mode) const;
     QToolButton* filterButton() const { return _filterButton; }
@@ -57,6 +59,10 @@ public:
     // Offers the tag views as the "Tags" mode (ListMode::tagTree); the sidebar owns them.
     void setTagView(QWidget* view);
     QWidget* tagView() const { return _tagView; }
+    // The day's welcome panel in place of the focus area; its fold button asks through
+    // welcomeCollapseRequested, the owner of the schedule answers.
+    void setWelcomePanelActive(bool active);
+    bool welcomePanelActive() const { return _welcomeActive; }
 
 Q_SIGNALS:
     void noteActivated(const QString& id);
@@ -65,6 +71,7 @@ Q_SIGNALS:
     void newNoteRequested();
     void listModeChanged(ListMode mode);
     void agendaRequested();
+    void welcomeCollapseRequested();
     void message(const QString& text);
 
 private:
@@ -84,6 +91,7 @@ private:
     QToolButton* _filterButton;
     std::vector<std::pair<ListMode, QToolButton*>> _tabs;
     FocusStack* _focus;
+    WelcomePanel* _welcome = nullptr;
     QStackedWidget* _body;
     QListView* _list;
     QListView* _grid;
@@ -98,6 +106,7 @@ private:
     QWidget* _tagView = nullptr;
     QHBoxLayout* _modeRow = nullptr;
     bool _chinese = false;
+    bool _welcomeActive = false;
 };
 
 } // namespace zn

@@ -1,5 +1,8 @@
 #include "widgets/library/signals_bar.h"
 
+#include "core/home/home_view_state.h"
+#include "widgets/chrome/controls/smart_signal_hub.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +12,8 @@
 
 namespace zn {
 
-SignalsBar::SignalsBar(QWidget* parent) : QFrame(parent), _notes(new QLabel(this)), _bell(new QToolButton(this))
+SignalsBar::SignalsBar(QWidget* parent) : QFrame(parent), _notes(new QLabel(this)), _bell(new QToolButton(this)),
+      _hub(new SmartSignalHub(nullptr, this))
 {
     setObjectName(QStringLiteral("librarySignalsBar"));
     _notes->setObjectName(QStringLiteral("signalsNoteCount"));
@@ -17,6 +21,7 @@ SignalsBar::SignalsBar(QWidget* parent) : QFrame(parent), _notes(new QLabel(this
     _bell->setAutoRaise(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 2, 6, 2);
+    row->addWidget(_hub);
     row->addWidget(_notes, 1);
     row->addWidget(_bell);
     connect(_bell, &QToolButton::clicked, this, &SignalsBar::agendaRequested);
@@ -40,6 +45,13 @@ void SignalsBar::changeEvent(QEvent* e)
     QFrame::changeEvent(e);
     if (e->type() == QEvent::PaletteChange)
         render(); // the bell takes the new text colour
+}
+
+void SignalsBar::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    // A larger dot for fingers in the narrow layout.
+    _hub->setDotSize(window() && isNarrowWidth(window()->width()) ? 16 : 12);
 }
 
 QString SignalsBar::countText() const { return _notes->text(); }

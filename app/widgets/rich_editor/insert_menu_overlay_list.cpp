@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -28,7 +29,10 @@ InsertMenuOverlayList::InsertMenuOverlayList(Config config, QWidget* parent) : Q
 {
     setObjectName(QStringLiteral("insertMenuOverlay"));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 6, 0, 6);
+    outer->setContentsMargins(1, 6, 1, 6); // inside the 1 px border
+    // The panel paints its own rounded fill and border: a style sheet rule for them was
+    // lost when a theme switch re-polished the window's widgets.
+    installEventFilter(this);
     _scroll = new QScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setFocusPolicy(Qt::NoFocus); // a click on a row must leave the editor focused
@@ -64,9 +68,7 @@ QStringList InsertMenuOverlayList::rowIds() const
 
 void InsertMenuOverlayList::rebuild()
 {
-    QColor panel = _config.paperColor;
-    setStyleSheet(QStringLiteral("#insertMenuOverlay { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(panel.name(), cssWithOpacity(_config.inkColor, 0.12)));
+    update(); // the fill and border are painted by eventFilter
     setFixedWidth(_config.width);
     _highlighted = nullptr;
     auto* content = new QWidget;
@@ -137,6 +139,16 @@ void InsertMenuOverlayList::rebuild()
 
 bool InsertMenuOverlayList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == this && event->type() == QEvent::Paint) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor border = _config.inkColor;
+        border.setAlphaF(0.12f);
+        p.setPen(QPen(border, 1));
+        p.setBrush(_config.paperColor);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         const QVariant id = watched->property("itemId");
         if (id.isValid() && !watched->property("disabledReason").toString().isEmpty())

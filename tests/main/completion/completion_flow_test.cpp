@@ -9,6 +9,7 @@
 #include "widgets/rich_editor/completion/wiki_link_list.h"
 #include "widgets/rich_editor/insert_menu_overlay_list.h"
 
+#include <QImage>
 #include <QTest>
 
 using namespace zn;
@@ -60,9 +61,18 @@ TEST_F(CompletionFlowTest, SlashMenuAndWikiCompletionWriteTheNote)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->rowIds().size(), 14);
+    // The thin border stands apart from the panel, also after a theme switch.
+    auto edgeContrast = [&] {
+        const QImage image = list->grab().toImage();
+        const QColor edge(image.pixel(0, image.height() / 2));
+        const QColor inside(image.pixel(image.width() / 2, 3));
+        return std::abs(edge.lightness() - inside.lightness());
+    };
+    EXPECT_GT(edgeContrast(), 8);
     shot(QStringLiteral("slash_menu_light.png"));
     window->notesApp()->setThemeMode(ThemeMode::dark);
     shot(QStringLiteral("slash_menu_dark.png"));
+    EXPECT_GT(edgeContrast(), 8);
     window->notesApp()->setThemeMode(ThemeMode::light);
     view->setFocus();
     cui::settle(50);

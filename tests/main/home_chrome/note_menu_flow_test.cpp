@@ -9,6 +9,7 @@
 #include "widgets/chrome/menu/frosted_menu.h"
 #include "widgets/chrome/menu/frosted_menu_row.h"
 #include "widgets/chrome/outline/outline_panel.h"
+#include "widgets/editor_pane/history_viewer_dialog.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -233,6 +234,21 @@ TEST_F(NoteMenuFlowTest, BatchCommandsActOnTheListsMultiSelection)
     EXPECT_TRUE(storedRecord(recipesId).hidden);
     EXPECT_EQ(notices.last(), QStringLiteral("Updated hidden status for 2 notes"));
     EXPECT_EQ(flow->noteList()->rowCount(), 0);
+}
+
+TEST_F(NoteMenuFlowTest, TheHistoryEntryOpensTheNoteAndItsVersionHistory)
+{
+    open();
+    if (HasFatalFailure())
+        return;
+    openByClick(plainId);
+    // A note that is not open is opened first; the viewer then belongs to its pane.
+    chooseMore(targetId, QStringLiteral("history"));
+    auto* dialog = mainwin::waitForWidget<HistoryViewerDialog>(window.get(), kSlowChrome);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(flow->openNoteId(), targetId);
+    EXPECT_EQ(dialog->parentWidget(), flow->editorPane());
+    dialog->close();
 }
 
 TEST(NoteNameList, ListsThreeNamesThenAnEllipsis)

@@ -1,9 +1,13 @@
+#include "support/test_support.h"
 #include "widgets/home/home_page_fixture.h"
+#include "widgets/chrome/controls/focus_mode_exit_button.h"
+#include "widgets/home/edge_drag_strip.h"
 #include "widgets/home/home_workspace.h"
 #include "widgets/home/main_view_host.h"
 #include "widgets/zindle_mobile_bottom_bar.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace zn;
@@ -19,6 +23,24 @@ void drag(QWidget* w, int dx)
     QMouseEvent move(QEvent::MouseMove, local + QPointF(dx, 0), global + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(w, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + QPointF(dx, 0), global + QPointF(dx, 0), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// A drag that comes to rest before the release: no fling.
+void slowDrag(QWidget* w, int dx)
+{
+    const QPointF local(3, 50);
+    const QPointF global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent move(QEvent::MouseMove, local + QPointF(dx, 0), global + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        test::settle(200);
+    }
     QMouseEvent release(QEvent::MouseButtonRelease, local + QPointF(dx, 0), global + QPointF(dx, 0), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
@@ -70,6 +92,64 @@ TEST(HomeLayout, ResizingAcrossTheBreakpointSwitchesBetweenSidebarAndSlidingPane
     ASSERT_NE(handle, nullptr);
     handle->click();
     EXPECT_TRUE(ws->sidebar()->isVisible());
+}
+
+TEST(HomeLayout, NarrowEdgeDragsOpenAndCloseThePaneAndClicksReachTheEditor)
+{
+    test::HomeFixture f;
+    HomeWorkspace* ws = f.page->workspace();
+    f.window.resize(600, 700);
+    test::settle();
+    ASSERT_TRUE(f.page->viewState().isNarrowLayout);
+    QWidget* left = ws->leftEdgeStrip();
+    ASSERT_TRUE(left->isVisible());
+    EXPECT_EQ(left->width(), 40);
+
+    // A short slow pull springs back; a long one opens the pane.
+    slowDrag(left, 60);
+    ASSERT_TRUE(test::waitUntil([&] { return ws->paneValue() == 0.0; }));
+    EXPECT_TRUE(f.page->viewState().sidebarCollapsed);
+    slowDrag(left, 300);
+    ASSERT_TRUE(test::waitUntil([&] { return ws->paneValue() == 1.0; }));
+    EXPECT_FALSE(f.page->viewState().sidebarCollapsed);
+    EXPECT_FALSE(left->isVisible());
+
+    // Pushing the pane's right edge far enough closes it.
+    QWidget* paneEdge = ws->paneEdgeStrip();
+    ASSERT_TRUE(paneEdge->isVisible());
+    drag(paneEdge, -300);
+    ASSERT_TRUE(test::waitUntil([&] { return ws->paneValue() == 0.0; }));
+    EXPECT_TRUE(f.page->viewState().sidebarCollapsed);
+
+    // A plain click on the strip goes to what lies under it.
+    int clicks = 0;
+    auto* under = new QPushButton(QStringLiteral("under"), ws->viewHost());
+    under->setGeometry(0, 0, 80, 80);
+    under->show();
+    QObject::connect(under, &QPushButton::clicked, [&clicks] { ++clicks; });
+    drag(left, 0);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(HomeLayout, FocusModeShowsItsExitButtonWhichLeavesIt)
+{
+    test::HomeFixture f;
+    HomeWorkspace* ws = f.page->workspace();
+    QWidget* exit = ws->focusExitButton();
+    EXPECT_FALSE(exit->isVisible());
+    f.page->toggleFocusMode();
+    ASSERT_TRUE(f.page->viewState().focusMode);
+    ASSERT_TRUE(exit->isVisible());
+    EXPECT_EQ(exit->geometry().right(), ws->width() - 11);
+    EXPECT_EQ(exit->toolTip(), QStringLiteral("Exit Focus Mode"));
+    EXPECT_TRUE(ws->grab().save(test::artifactPath(QStringLiteral("home_focus_exit.png"))));
+    const QPointF at(16, 16);
+    QMouseEvent press(QEvent::MouseButtonPress, at, exit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(exit, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, exit->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(exit, &release);
+    EXPECT_FALSE(f.page->viewState().focusMode);
+    EXPECT_FALSE(exit->isVisible());
 }
 
 TEST(HomeLayout, DraggingTheHandleClampsTheSidebarAndSavesOnRelease)
