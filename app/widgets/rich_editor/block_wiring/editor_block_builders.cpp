@@ -13,7 +13,7 @@ void installEditorBlockRequests(Editor& editor)
 }
 
 void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& config,
-                                const EditorTypography& typography)
+                                const EditorTypography& typography, std::vector<std::shared_ptr<ComponentBuilder>> front)
 {
     const auto& s = config.settings;
     BlockBuildersConfig c;
@@ -36,7 +36,9 @@ void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& c
         };
     if (callbacks.onLinkClick)
         c.openLink = [open = callbacks.onLinkClick](const QString& target) { open(target); };
-    view.setComponentBuilders(programComponentBuilders(c));
+    auto builders = programComponentBuilders(c);
+    builders.insert(builders.begin(), front.begin(), front.end());
+    view.setComponentBuilders(std::move(builders));
 }
 
 } // namespace zn
