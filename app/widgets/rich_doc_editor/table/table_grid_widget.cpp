@@ -117,7 +117,7 @@ int TableGridWidget::horizontalOffset() const
 int TableGridWidget::heightForWidth(int width) const
 {
     const bool scrolls = kRowHeaderWidth + _geometry.totalWidth() > width;
-    return kColumnHeaderHeight + int(std::ceil(_geometry.totalHeight())) + 1 +
+    return kColumnHeaderHeight + int(std::ceil(_geometry.totalHeight())) + 2 +
            (scrolls ? _hbar->sizeHint().height() : 0);
 }
 
@@ -309,8 +309,9 @@ void TableGridWidget::paintHeaders(QPainter& p, const QRect& exposed, int firstR
     // The corner, and the frame around the whole grid.
     p.fillRect(QRect(0, 0, kRowHeaderWidth, kColumnHeaderHeight), band);
     p.setPen(inkAt(0.3));
-    const int frameRight = std::min(width() - 1, kRowHeaderWidth - scrollX + int(_geometry.totalWidth()));
-    const int frameBottom = std::min(gridBottom - 1, kColumnHeaderHeight + int(_geometry.totalHeight()));
+    // The frame runs on the last pixel of the outer cells, where their own lines are.
+    const int frameRight = std::min(width() - 1, kRowHeaderWidth - scrollX + int(_geometry.totalWidth()) - 1);
+    const int frameBottom = std::min(gridBottom - 1, kColumnHeaderHeight + int(_geometry.totalHeight()) - 1);
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(QPoint(0, 0), QPoint(frameRight, frameBottom)));
     p.setPen(inkAt(0.18));

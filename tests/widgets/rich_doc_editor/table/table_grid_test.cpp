@@ -287,7 +287,7 @@ TEST(TableGrid, PaintsOnlyTheRowsInViewOfALongTable)
     auto host = std::make_shared<TableEditHost>(editor, TableEditHost::Callbacks{});
     TableGridWidget grid(host, table, {}, {});
     grid.resize(400, grid.heightForWidth(400));
-    EXPECT_EQ(grid.height(), TableGridWidget::kColumnHeaderHeight + 3000 * 36 + 1);
+    EXPECT_EQ(grid.height(), TableGridWidget::kColumnHeaderHeight + 3000 * 36 + 2);
     // Drawing one page far down costs what a page costs: well under the time of all rows.
     QImage image(400, 600, QImage::Format_ARGB32);
     QElapsedTimer timer;
