@@ -24,6 +24,7 @@
 #include "widgets/rich_editor/rich_doc_stylesheet.h"
 #include "widgets/rich_editor/ruled_paper_layer.h"
 #include "widgets/rich_editor/paste/editor_clipboard.h"
+#include "widgets/rich_editor/table/table_editor_wiring.h"
 #include "widgets/rich_editor/wys_controller.h"
 
 #include <QApplication>
@@ -245,6 +246,7 @@ void RichDocEditor::installView()
     dropView();
     _view = new DocumentView(_session->editor(), this);
     installEditorBlockRequests(_session->editor());
+    TableEditorWiring::attach(*this, _session->editor());
     _view->installEventFilter(this);
     _view->viewport()->installEventFilter(this);
     _view->setCaretSuppressed(_caretSuppressed);
@@ -407,7 +409,7 @@ void RichDocEditor::applyAppearance()
     if (_caret)
         _caret->setColor(sheet.caretColor);
     _view->setStylesheet(std::move(sheet));
-    installEditorBlockBuilders(*_view, _config, typography());
+    installEditorBlockBuilders(*_view, _config, typography(), TableEditorWiring::builders(*this, typography()));
 
     const QColor paper = richDocPaperColor(s.paperColorHex, palette().color(QPalette::Base));
     QPalette pal = _view->palette();

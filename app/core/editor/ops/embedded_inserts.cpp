@@ -4,6 +4,7 @@
 #include "core/editor/kx_collapsible_block_node.h"
 #include "core/editor/kx_table_node.h"
 #include "core/editor/ops/ops_internal.h"
+#include "l10n/s.h"
 
 #include <QUuid>
 
@@ -198,6 +199,16 @@ void EmbeddedInserts::insertHrBlock()
 
 void EmbeddedInserts::insertTable(int columns, int rows)
 {
+    // A grid past these sizes is no longer usable in a note; it is made at the limit instead.
+    constexpr int kInsertTableMaxRows = 500;
+    constexpr int kInsertTableMaxColumns = 64;
+    if (rows > kInsertTableMaxRows || columns > kInsertTableMaxColumns) {
+        rows = std::min(rows, kInsertTableMaxRows);
+        columns = std::min(columns, kInsertTableMaxColumns);
+        if (_ops.host().toast)
+            _ops.host().toast(S::tr(QStringLiteral("A new table has at most 500 rows and 64 columns."),
+                                    QStringLiteral("新表格最多 500 行、64 列。")));
+    }
     std::optional<DocumentSelection> sel = _ops.composer().selection();
     if (!sel && _ops.host().rememberedSelection) {
         sel = _ops.host().rememberedSelection();

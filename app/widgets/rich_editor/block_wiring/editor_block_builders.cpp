@@ -15,7 +15,7 @@ void installEditorBlockRequests(Editor& editor)
 }
 
 void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& config,
-                                const EditorTypography& typography)
+                                const EditorTypography& typography, std::vector<std::shared_ptr<ComponentBuilder>> front)
 {
     const auto& s = config.settings;
     BlockBuildersConfig c;
@@ -42,6 +42,7 @@ void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& c
     // Image blocks read the note's pictures through the host; a secondary click opens their menu.
     auto images = std::make_shared<ImageBlockLoader>(callbacks.onImageResolve, &view);
     builders.insert(builders.begin(), imageBlockBuilder(images, c.onSurface));
+    builders.insert(builders.begin(), front.begin(), front.end());
     view.setComponentBuilders(std::move(builders));
     ImageBlockMenu::install(view, images, callbacks);
 }

@@ -1,8 +1,12 @@
 #pragma once
 #include "widgets/rich_editor/rich_doc_editor_config.h"
 
+#include <memory>
+#include <vector>
+
 namespace zn {
 
+class ComponentBuilder;
 class DocumentView;
 class Editor;
 struct EditorTypography;
@@ -11,9 +15,11 @@ struct EditorTypography;
 // front of the framework's. Once per view built over the editor.
 void installEditorBlockRequests(Editor& editor);
 
-// Gives the view the program's block builders for the editor's settings and callbacks.
-// Called on every build of the view and every change of appearance.
+// Gives the view the program's block builders for the editor's settings and callbacks,
+// after `front` (builders of blocks wired elsewhere, such as tables). Called on every
+// build of the view and every change of appearance.
 void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& config,
-                                const EditorTypography& typography);
+                                const EditorTypography& typography,
+                                std::vector<std::shared_ptr<ComponentBuilder>> front = {});
 
 } // namespace zn
