@@ -6,6 +6,7 @@
 #include "services/notes/note_service.h"
 #include "utils/clock.h"
 #include "utils/log_categories.h"
+#include "widgets/editor_pane/pane_header_wiring.h"
 #include "widgets/rich_editor/find/editor_find_controller.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 #include "widgets/rich_editor/wys_controller.h"
@@ -98,6 +99,7 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
 
     _wys = new WysController(this);
     _wys->pasteHook = [this] { return pasteFromClipboard(); };
+    _headerWiring = new PaneHeaderWiring(*this, _services.header);
     _awaitingRestore = isWysiwyg();
     if (isWysiwyg() && isPrimaryJsonNote()) {
         _state.primaryJsonExists = _services.notes->primaryJsonExists(noteId());
@@ -185,6 +187,7 @@ void EditorPane::buildEditor()
     _editor = nullptr;
     const bool wysiwyg = isWysiwyg();
     _source->setVisible(!wysiwyg);
+    _headerWiring->placeTitle(_titleEdit, false); // the note header carries the title once shown
     const bool loading = _state.primaryJsonExists || _awaitingRestore;
     _loading->setVisible(wysiwyg && loading);
     if (!wysiwyg || loading)
@@ -234,7 +237,10 @@ void EditorPane::buildEditor()
             EditorFindController::of(*_editor).openFindPanel(true);
     };
     c.callbacks.onShowHistory = [this] { showHistoryDialog(); };
+    _headerWiring->decorate(c);
     _editor = new RichDocEditor(std::move(c), this, *_services.clock, *_services.timers);
+    _headerWiring->attach(_editor);
+    _headerWiring->placeTitle(_titleEdit, true);
     _layout->addWidget(_editor, 1);
     _editor->show();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "config/app_settings.h"
 #include "core/editor_pane/editor_pane_state.h"
+#include "widgets/editor_pane/pane_header_deps.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -24,6 +25,7 @@ class HistoryViewerDialog;
 class NoteEntry;
 class NoteHistoryService;
 class NoteService;
+class PaneHeaderWiring;
 class RichDocEditor;
 class TimerSource;
 class WysController;
@@ -62,6 +64,7 @@ struct EditorPaneServices {
     Clock* clock = nullptr;                // null: system clock and Qt timers
     TimerSource* timers = nullptr;
     std::function<std::optional<QString>(const QString& noteId)> cachedNotePassword;
+    PaneHeaderDeps header; // the note header and footer of the modern layout
 };
 
 // The outcome of a flush of the save chain.
@@ -123,7 +126,11 @@ public:
     // --- Title ---
     void syncTitleToDocument(const QString& title);
     void commitTitle(bool focusEditorAfter = false);
-    QLineEdit* titleField() const { return _titleEdit; }
+    // The title being edited: the note header's in the modern layout once it is shown.
+    QLineEdit* titleField() const;
+    // The note header committed a new title.
+    void commitHeaderTitle(const QString& title);
+    PaneHeaderWiring* headerWiring() const { return _headerWiring; }
 
     // --- Version history ---
     // The history dialog of the open note (none without a history service).
@@ -248,6 +255,7 @@ private:
     QLineEdit* _titleEdit = nullptr;
     QLabel* _loading = nullptr;
     QPlainTextEdit* _source = nullptr;
+    PaneHeaderWiring* _headerWiring = nullptr;
 
     std::optional<double> _pinchStartZoom;
     bool _awaitingRestore = false; // the editor waits for the first restore of its note

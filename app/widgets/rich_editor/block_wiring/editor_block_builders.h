@@ -1,9 +1,15 @@
 #pragma once
 #include "widgets/rich_editor/rich_doc_editor_config.h"
 
+#include "core/editor/blocks/embed_content.h"
+
+#include <functional>
+#include <optional>
+
 namespace zn {
 
 class DocumentView;
+class RichDocEditor;
 class Editor;
 struct EditorTypography;
 
@@ -15,5 +21,10 @@ void installEditorBlockRequests(Editor& editor);
 // Called on every build of the view and every change of appearance.
 void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& config,
                                 const EditorTypography& typography);
+
+// Gives the editor's embedded-note and reference blocks what a note shows, by title (none:
+// no such note). Kept on the editor and read at every build of its builders.
+void setEditorNoteContentLoader(RichDocEditor& editor,
+                                std::function<std::optional<EmbedContent>(const QString& title)> loader);
 
 } // namespace zn
