@@ -103,6 +103,8 @@ NoteHeaderWidget::NoteHeaderWidget(std::shared_ptr<const NoteHeaderBlockNode> no
         auto* f = new QLineEdit(this);
         f->setObjectName(name);
         f->setFrame(false);
+        // The window's style sheet gives line fields a fill; the header's read as plain text.
+        f->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
         f->setPlaceholderText(placeholder);
         f->installEventFilter(this);
         return f;
