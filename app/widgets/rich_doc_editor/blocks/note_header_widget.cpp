@@ -286,6 +286,11 @@ void NoteHeaderWidget::applyFieldColors()
     pal.setColor(QPalette::Text, headerAlpha(_look.ink, 0.85));
     pal.setColor(QPalette::PlaceholderText, headerAlpha(subtle, 0.3));
     _abstract->setPalette(pal);
+    // The window's style sheet colours line fields after a theme switch; the header keeps
+    // the note's ink.
+    for (QLineEdit* f : {_title, _subtitle, _author})
+        f->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                             .arg(f->palette().color(QPalette::Text).name(QColor::HexArgb)));
 }
 
 void NoteHeaderWidget::commitTitle()
