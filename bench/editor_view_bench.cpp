@@ -3,6 +3,8 @@
 // Compared with QTextEdit showing the same text, the nearest stock alternative.
 // The hosted rich editor (stylesheet, ruled paper) on a 5,000-block note: open to the
 // placeholder's first paint and to the full build; keypress to repaint at 10,000 blocks.
+#include "core/editor/blocks/note_footer_block.h"
+#include "core/editor/blocks/note_header_block.h"
 #include "core/editor/default_edit_commands.h"
 #include "core/editor/blocks/list_numbering.h"
 #include "core/editor/kx_collapsible_block_node.h"
@@ -345,7 +347,18 @@ std::vector<NodePtr> plainDocument(int count)
 
 void BM_EveryBlockKind5000ToFirstPaint(benchmark::State& state)
 {
-    const auto nodes = everyKindDocument(5000);
+    auto nodes = everyKindDocument(5000);
+    // The note's header (magazine: cover area, subtitle) and footer around the body.
+    NoteHeaderData header;
+    header.noteId = QStringLiteral("bench");
+    header.title = QStringLiteral("Every kind of block");
+    header.tags = {QStringLiteral("bench")};
+    header.headerStyle = HeaderStyle::magazine;
+    header.subtitle = QStringLiteral("Five thousand blocks");
+    nodes.insert(nodes.begin(), std::make_shared<NoteHeaderBlockNode>(header, std::make_shared<NoteHeaderHooks>()));
+    nodes.push_back(std::make_shared<NoteFooterBlockNode>(
+        QStringLiteral("bench"), QList<BacklinkEntry>{{QStringLiteral("a"), QStringLiteral("Alpha"), std::nullopt, true}},
+        QList<BacklinkEntry>{}, std::make_shared<NoteFooterHooks>()));
     BlockBuildersConfig config;
     config.hierarchyStyle = OrderedListHierarchyStyle::outline;
     for (auto _ : state) {

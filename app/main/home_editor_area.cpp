@@ -6,6 +6,7 @@
 #include "core/windows/window_message_bus.h"
 #include "main/editor_attachment_wiring.h"
 #include "main/editor_windows.h"
+#include "main/pane_header_hosting.h"
 #include "core/home/home_view_state.h"
 #include "models/note_entry.h"
 #include "services/derived/derived_service.h"
@@ -61,12 +62,17 @@ TabWorkspace* HomeVaultFlow::makeEditorArea()
     TabWorkspace::Deps deps;
     deps.settings = _deps.settings;
     VaultSession* session = _session;
-    deps.paneServices = [session] {
+    QPointer<HomeVaultFlow> hosting(this);
+    deps.paneServices = [session, hosting] {
         EditorPaneServices services;
         services.notes = &NoteService::instance();
         services.history = &NoteHistoryService::instance();
         services.vaultRoot = session->vaultPath().value_or(QString());
         addEditorAttachmentServices(services, session);
+        services.header = makePaneHeaderDeps(hosting, hosting ? hosting->_derived.get() : nullptr, [hosting](bool pinned) {
+            if (hosting && hosting->_deps.editSettings)
+                hosting->_deps.editSettings([pinned](AppSettings& s) { s.headerMetaPinned = pinned; });
+        });
         return services;
     };
     deps.createNote = [this] { createNote(); };

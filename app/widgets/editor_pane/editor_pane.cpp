@@ -11,6 +11,7 @@
 #include "services/notes/note_service.h"
 #include "utils/clock.h"
 #include "utils/log_categories.h"
+#include "widgets/editor_pane/pane_header_wiring.h"
 #include "widgets/rich_editor/find/editor_find_controller.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 #include "widgets/rich_editor/wys_controller.h"
@@ -101,6 +102,7 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
     connect(_source, &QPlainTextEdit::textChanged, this, &EditorPane::onSourceChanged);
 
     _wys = new WysController(this);
+    _headerWiring = new PaneHeaderWiring(*this, _services.header);
     _awaitingRestore = isWysiwyg();
     if (isWysiwyg() && isPrimaryJsonNote()) {
         _state.primaryJsonExists = _services.notes->primaryJsonExists(noteId());
@@ -189,6 +191,7 @@ void EditorPane::buildEditor()
     const bool wysiwyg = isWysiwyg();
     _mdBody->setVisible(!wysiwyg);
     syncToolbar();
+    _headerWiring->placeTitle(_titleEdit, false); // the note header carries the title once shown
     const bool loading = _state.primaryJsonExists || _awaitingRestore;
     _loading->setVisible(wysiwyg && loading);
     if (!wysiwyg || loading)
@@ -243,7 +246,10 @@ void EditorPane::buildEditor()
             _config.callbacks.onLinkTap(target);
     };
     wirePanePaste(c, _config.callbacks.onImportImage, _services, _config.note->meta.hasNp, s.pasteDownloadImages);
+    _headerWiring->decorate(c);
     _editor = new RichDocEditor(std::move(c), this, *_services.clock, *_services.timers);
+    _headerWiring->attach(_editor);
+    _headerWiring->placeTitle(_titleEdit, true);
     _layout->addWidget(_editor, 1);
     _editor->show();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "config/app_settings.h"
 #include "core/editor_pane/editor_pane_state.h"
+#include "widgets/editor_pane/pane_header_deps.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -26,6 +27,7 @@ class HistoryViewerDialog;
 class NoteEntry;
 class NoteHistoryService;
 class NoteService;
+class PaneHeaderWiring;
 class RichDocEditor;
 class TimerSource;
 class WysController;
@@ -80,6 +82,7 @@ struct EditorPaneServices {
     // link) and read one back (empty when unreadable). Unset: no attachments.
     std::function<QCoro::Task<std::optional<QString>>(QString noteId, QByteArray bytes, QString name)> importAttachment;
     std::function<QCoro::Task<QByteArray>(QString noteId, QString url)> readAttachment;
+    PaneHeaderDeps header; // the note header and footer of the modern layout
 };
 
 // The outcome of a flush of the save chain.
@@ -141,7 +144,11 @@ public:
     // --- Title ---
     void syncTitleToDocument(const QString& title);
     void commitTitle(bool focusEditorAfter = false);
-    QLineEdit* titleField() const { return _titleEdit; }
+    // The title being edited: the note header's in the modern layout once it is shown.
+    QLineEdit* titleField() const;
+    // The note header committed a new title.
+    void commitHeaderTitle(const QString& title);
+    PaneHeaderWiring* headerWiring() const { return _headerWiring; }
 
     // --- Version history ---
     // The history dialog of the open note (none without a history service).
@@ -319,6 +326,7 @@ private:
     QMetaObject::Connection _toolbarUndoLink;
     QMetaObject::Connection _toolbarFormatLink;
     QString _mdTextOnEntry; // the Markdown the source started from in this mode
+    PaneHeaderWiring* _headerWiring = nullptr;
 
     std::optional<double> _pinchStartZoom;
     bool _awaitingRestore = false; // the editor waits for the first restore of its note

@@ -497,6 +497,11 @@ void RichDocEditor::reconfigure(RichDocEditorConfig config)
         if (doc.nodeCount() > 0 && doc.nodeAt(0)->id() == kVirtualHeaderId)
             doc.replaceNode(kVirtualHeaderId, s.headerNode);
     }
+    if (s.footerNode && old.settings.footerNode && !s.footerNode->hasEquivalentContent(*old.settings.footerNode)) {
+        MutableDocument& doc = _session->document();
+        if (doc.nodeCount() > 0 && doc.lastNode()->id() == kVirtualFooterId)
+            doc.replaceNode(kVirtualFooterId, s.footerNode);
+    }
 }
 
 void RichDocEditor::onOutsideMarkdown(const QString& markdown)

@@ -445,8 +445,12 @@ Stylesheet buildRichDocStylesheet(const RichDocStyleInputs& in)
             s.underline = true;
             s.decorationColor = withOpacity(link, 0.5);
         }
-        if (hasStyleId(set, QLatin1String("superscript")) || hasStyleId(set, QLatin1String("subscript")))
+        if (hasStyleId(set, QLatin1String("superscript")) || hasStyleId(set, QLatin1String("subscript"))) {
+            // The span keeps its room in the line; the overlay layer draws its text raised or lowered.
             s.fontSize = 0.65 * s.fontSize.value_or(S);
+            s.color = Qt::transparent;
+            s.verticalAlignment = QTextCharFormat::AlignNormal;
+        }
         for (const auto& a : set)
             if (const auto* w = dynamic_cast<const WikiLinkAttribution*>(a.get())) {
                 const bool known = titles->contains(linkTargetKey(w->target()));

@@ -142,5 +142,6 @@ TEST_F(EditorPaneRestore, TitleEditsAreDebouncedCommittedAndFollowTheirNoteAcros
     EXPECT_TRUE(noteA->text().startsWith(QStringLiteral("# Final")));
     EXPECT_EQ(renames.back(), std::make_pair(QStringLiteral("Plan"), QStringLiteral("Final")));
     EXPECT_EQ(noteB->title(), QStringLiteral("T"));
-    EXPECT_EQ(title->text(), QStringLiteral("T"));
+    // The title field is the new editor's header now.
+    EXPECT_EQ(pane->titleField()->text(), QStringLiteral("T"));
 }

@@ -1,5 +1,7 @@
 #include "core/editor/blocks/note_header_block.h"
 
+#include <QUrl>
+
 #include <QRegularExpression>
 
 namespace zn {
@@ -17,6 +19,24 @@ bool looksLikeDefaultDateTitle(const QString& title)
                        "\\d{1,2}\\s+[A-Za-z]{3,9}\\s+\\d{4}))\\s*,?\\s*\\d{1,2}:\\d{2}\\s*(?:AM|PM)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     return re.match(title.trimmed()).hasMatch();
+}
+
+bool isCoverImagePath(const QString& text)
+{
+    const QString lower = text.toLower();
+    for (const char* ext : {".png", ".jpg", ".jpeg", ".gif", ".webp", ".bmp"})
+        if (lower.endsWith(QLatin1String(ext)))
+            return true;
+    return false;
+}
+
+bool isCoverImageUrl(const QString& text)
+{
+    const QString lower = text.toLower();
+    if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
+        return false;
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && isCoverImagePath(url.path());
 }
 
 } // namespace zn

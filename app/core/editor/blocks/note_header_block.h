@@ -1,5 +1,10 @@
 #pragma once
+#include "core/editor/blocks/header_style.h"
 #include "core/editor/document_node.h"
+#include "models/note_kind.h"
+
+#include <QByteArray>
+#include <QPoint>
 
 #include <QStringList>
 
@@ -25,14 +30,46 @@ struct NoteHeaderData {
     std::optional<QString> abstractText;
     std::optional<QString> coverImageId;
     std::optional<QString> titleAlign; // "left", "center", "right"
+    NoteKind noteKind = NoteKind::note;
+    HeaderStyle headerStyle = HeaderStyle::defaultStyle;
+    // The space above the title follows the density, the style and the view's width; a
+    // fixed page has none.
+    HeaderDensity density = HeaderDensity::comfortable;
+    bool noTopMargin = false;
+    // The metadata row stays open; otherwise it shows while the pointer is over the header.
+    bool metaPinned = true;
 
     bool operator==(const NoteHeaderData&) const = default;
 };
 
+// Where a new cover image comes from: a local file, a web address or image bytes.
+struct CoverImageSource {
+    enum class Kind { path, url, bytes };
+    Kind kind = Kind::path;
+    QString text; // the path or the address
+    QByteArray bytes;
+};
+
+// Whether a text names an image file by its extension; an http(s) address of one.
+bool isCoverImagePath(const QString& text);
+bool isCoverImageUrl(const QString& text);
+
 // What the header's controls call; each may be empty (the control then does nothing).
 struct NoteHeaderHooks {
     std::function<void(const QString& title)> onTitleChanged;
+    // Every change of the title field's text as it is typed (before any commit).
+    std::function<void(const QString& text)> onTitleEdited;
     std::function<void(const std::optional<QString>& subtitle)> onSubtitleChanged;
+    std::function<void(const std::optional<QString>& authorLine)> onAuthorLineChanged;
+    std::function<void(const std::optional<QString>& abstractText)> onAbstractTextChanged;
+    // The cover: the file picker, an image from elsewhere, removal.
+    std::function<void()> onCoverImagePick;
+    std::function<void(const CoverImageSource& source)> onCoverImageImport;
+    std::function<void()> onCoverImageRemove;
+    // The fold toggle of the metadata row flips the setting that keeps it open.
+    std::function<void()> onHeaderMetaPinnedChanged;
+    // A right click in one of the text fields: the editor's header field menu opens there.
+    std::function<void(QPoint globalPos)> onFieldContextMenu;
     // The tag chips and the add-tag button: the tag editor opens there.
     std::function<void()> onTagsClicked;
     std::function<void()> onTogglePin;

@@ -102,7 +102,8 @@ std::vector<std::shared_ptr<ComponentBuilder>> programComponentBuilders(const Bl
             static_cast<CollapsibleBlockWidget*>(w)->setNode(n);
         });
     }));
-    NoteHeaderWidget::Look headerLook{foldLook.ink, paper, config.fontFamily, config.fontSize};
+    NoteHeaderWidget::Look headerLook{foldLook.ink, paper, config.fontFamily, config.fontSize,
+                                      config.typography ? config.typography->ruleUnit : 0.0};
     out.push_back(builder([headerLook](const ComponentContext& c, const NodePtr& node) -> std::unique_ptr<BlockComponent> {
         auto header = std::dynamic_pointer_cast<const NoteHeaderBlockNode>(node);
         if (!header)

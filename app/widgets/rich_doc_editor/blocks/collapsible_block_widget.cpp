@@ -4,13 +4,18 @@
 #include "core/editor/kx_collapsible_block_node.h"
 #include "l10n/s.h"
 #include "utils/log_categories.h"
+#include "widgets/rich_doc_editor/blocks/collapsible_field_menu.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -107,6 +112,7 @@ CollapsibleBlockWidget::CollapsibleBlockWidget(Editor& editor, NodePtr node, Loo
     _body->setTabChangesFocus(true);
     _title->installEventFilter(this);
     _body->installEventFilter(this);
+    _body->viewport()->installEventFilter(this);
 
     _commitTimer.setSingleShot(true);
     _commitTimer.setInterval(kCommitDelayMs);
@@ -233,6 +239,13 @@ bool CollapsibleBlockWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::InputMethod && (watched == _title || watched == _body))
         _composing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+    if (event->type() == QEvent::ContextMenu && (watched == _title || watched == _body->viewport())) {
+        // Our own text menu in place of the toolkit's.
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        openFieldMenu(watched == _title ? static_cast<QWidget*>(_title) : _body,
+                      watched == _title ? menu->pos() : _body->viewport()->mapTo(_body, menu->pos()));
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -306,6 +319,90 @@ void CollapsibleBlockWidget::paintEvent(QPaintEvent*)
     p.setPen(QPen(foldAlpha(_look.ink, focused ? 0.30 : _hovered ? 0.22 : 0.18), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(outline);
+}
+
+void CollapsibleBlockWidget::openFieldMenu(QWidget* field, QPoint fieldPos)
+{
+    if (_menu)
+        _menu->close();
+    bool hasSelection = false;
+    bool hasText = false;
+    if (field == _title) {
+        hasSelection = _title->hasSelectedText();
+        hasText = !_title->text().isEmpty();
+    } else {
+        hasSelection = _body->textCursor().hasSelection();
+        hasText = !_body->toPlainText().isEmpty();
+    }
+    QWidget* view = parentWidget() ? parentWidget() : this;
+    const QPointF at = field->mapTo(view, fieldPos);
+    if (_suppressCaret)
+        _suppressCaret(true); // the body's caret stays hidden while the menu is open
+    QPointer<CollapsibleBlockWidget> self(this);
+    QPointer<QWidget> target(field);
+    _menu = new CollapsibleFieldMenu(
+        view, at, collapsibleMenuActions(hasSelection, hasText), _look.ink, _look.paper,
+        [self, target](const QString& action) {
+            if (self && target)
+                self->runFieldMenuAction(target, action);
+        },
+        [self] {
+            if (self)
+                QTimer::singleShot(0, self, [self] {
+                    if (self)
+                        self->onFocusChanged();
+                });
+        });
+}
+
+void CollapsibleBlockWidget::runFieldMenuAction(QWidget* field, const QString& action)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    QClipboard* clipboard = QApplication::clipboard();
+    if (field == _title) {
+        if (action == QLatin1String("cut") || action == QLatin1String("copy")) {
+            if (!_title->hasSelectedText())
+                return;
+            clipboard->setText(_title->selectedText());
+            if (action == QLatin1String("cut")) {
+                _title->del();
+                stage(_title->text(), std::nullopt);
+            }
+        } else if (action == QLatin1String("paste")) {
+            const QString text = clipboard->text();
+            if (text.isEmpty())
+                return;
+            _title->insert(QString(text).replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" ")));
+            stage(_title->text(), std::nullopt);
+        } else {
+            QTimer::singleShot(0, _title, [t = _title] {
+                t->setFocus(Qt::OtherFocusReason);
+                t->selectAll();
+            });
+        }
+        return;
+    }
+    QTextCursor cursor = _body->textCursor();
+    if (action == QLatin1String("cut") || action == QLatin1String("copy")) {
+        if (!cursor.hasSelection())
+            return;
+        clipboard->setText(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+        if (action == QLatin1String("cut")) {
+            cursor.removeSelectedText();
+            _body->setTextCursor(cursor);
+        }
+    } else if (action == QLatin1String("paste")) {
+        const QString text = clipboard->text();
+        if (text.isEmpty())
+            return;
+        cursor.insertText(text);
+        _body->setTextCursor(cursor);
+    } else {
+        QTimer::singleShot(0, _body, [b = _body] {
+            b->setFocus(Qt::OtherFocusReason);
+            b->selectAll();
+        });
+    }
 }
 
 } // namespace zn

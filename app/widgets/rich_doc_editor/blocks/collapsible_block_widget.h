@@ -1,5 +1,6 @@
 #pragma once
 #include "core/editor/document_node.h"
+#include "widgets/rich_doc_editor/blocks/collapsible_field_menu.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -51,6 +52,10 @@ public:
     QLineEdit* titleField() const { return _title; }
     QTextEdit* bodyField() const { return _body; }
     QToolButton* chevron() const { return _chevron; }
+    // The fields' own text menu (cut, copy, paste, select all) while it is open, else null.
+    CollapsibleFieldMenu* fieldMenu() const { return _menu; }
+    // Opens that menu for a field (the title, or the body) at a point of the field.
+    void openFieldMenu(QWidget* field, QPoint fieldPos);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -71,6 +76,7 @@ private:
     int headerHeight() const;
     int bodyHeight(int width) const;
     bool fieldHasFocus() const;
+    void runFieldMenuAction(QWidget* field, const QString& action);
 
     Editor& _editor;
     QString _nodeId;
@@ -88,6 +94,7 @@ private:
     bool _settingTexts = false;
     bool _suppressing = false;
     QMetaObject::Connection _focusConnection;
+    QPointer<CollapsibleFieldMenu> _menu;
 };
 
 } // namespace zn

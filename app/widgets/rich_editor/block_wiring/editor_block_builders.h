@@ -1,13 +1,18 @@
 #pragma once
 #include "widgets/rich_editor/rich_doc_editor_config.h"
 
+#include "core/editor/blocks/embed_content.h"
+
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zn {
 
 class ComponentBuilder;
 class DocumentView;
+class RichDocEditor;
 class Editor;
 struct EditorTypography;
 
@@ -21,5 +26,10 @@ void installEditorBlockRequests(Editor& editor);
 void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& config,
                                 const EditorTypography& typography,
                                 std::vector<std::shared_ptr<ComponentBuilder>> front = {});
+
+// Gives the editor's embedded-note and reference blocks what a note shows, by title (none:
+// no such note). Kept on the editor and read at every build of its builders.
+void setEditorNoteContentLoader(RichDocEditor& editor,
+                                std::function<std::optional<EmbedContent>(const QString& title)> loader);
 
 } // namespace zn

@@ -12,6 +12,7 @@
 #include "widgets/rich_editor/floating/formula_at_caret.h"
 #include "widgets/rich_editor/floating/formula_preview.h"
 #include "widgets/rich_editor/floating/link_open_prompt.h"
+#include "widgets/rich_editor/floating/note_preview_card.h"
 #include "widgets/rich_editor/floating/popup_colors.h"
 #include "widgets/rich_editor/floating/selection_toolbar.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
@@ -309,6 +310,14 @@ void FloatingTools::onHover(QPoint viewportPos)
         _hoverTimer = 0;
         if (_hoveredLinkUrl != h.target || !_editor.session().document().contains(h.nodeId))
             return;
+        if (!web && notePreview) {
+            // The note's title is the target before any "#heading" or "#^block".
+            const QString title = h.target.section(QLatin1Char('#'), 0, 0).trimmed();
+            if (const std::optional<QString> content = notePreview(title)) {
+                showNoteCard(h.target, *content, viewportPos);
+                return;
+            }
+        }
         // Without a note preview from the host, a note link shows its tooltip too.
         showLinkTooltip(hoverLinkTooltipLabel(hoverLinkDisplayText(_editor, h), h.target, h.type), viewportPos, web);
     });
@@ -352,6 +361,20 @@ void FloatingTools::showLinkTooltip(const QString& label, QPoint viewportPos, bo
     frame->show();
     frame->raise();
     _linkPreview = frame;
+    _hoveredLinkUrl.reset();
+}
+
+void FloatingTools::showNoteCard(const QString& title, const QString& content, QPoint viewportPos)
+{
+    dismissLinkPreview();
+    if (_linkMenuOpen || !_viewport)
+        return;
+    QWidget* window = _editor.window();
+    const auto& s = _editor.config().settings;
+    const QColor paper = popupColorFromHex(s.paperColorHex, Qt::white);
+    const QColor ink = popupInkFor(s.paperColorHex, s.fontColorHex);
+    const QColor body = popupColorFromHex(s.fontColorHex, ink);
+    _linkPreview = showNotePreviewCard(window, _viewport->mapTo(window, viewportPos), title, content, paper, ink, body);
     _hoveredLinkUrl.reset();
 }
 
@@ -472,6 +495,7 @@ LinkDialogOptions FloatingTools::dialogOptions(QString text, QString target, QSt
     o.paper = popupColorFromHex(s.paperColorHex, Qt::white);
     o.ink = popupInkFor(s.paperColorHex, s.fontColorHex);
     o.queryWikiLinks = _editor.config().callbacks.onQueryWikiLinks;
+    o.fetchBlocks = fetchNoteBlocks;
     return o;
 }
 

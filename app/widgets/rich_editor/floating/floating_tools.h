@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QFrame;
 class QMenu;
@@ -61,6 +62,12 @@ public:
     HeaderFieldHooks headerFields;
     QFrame* headerFieldMenu() const;
 
+    // What a note link's hover card shows for a note title: its content (or the host's
+    // notice, as for a locked note); none: the tooltip instead. Unset: always the tooltip.
+    std::function<std::optional<QString>(const QString& noteTitle)> notePreview;
+    // The blocks the link dialog lists for a note; unset: the window's wiki candidates.
+    std::function<QCoro::Task<std::vector<LinkDialogBlock>>(QString noteTitle)> fetchNoteBlocks;
+
     // Replaces the dialog for tests and other hosts; default: the modal link dialog.
     std::function<QCoro::Task<std::optional<LinkDialogResult>>(LinkDialogOptions options)> linkDialogRunner;
 
@@ -73,6 +80,7 @@ private:
     void dismissFormula();
     void onHover(QPoint viewportPos);
     void showLinkTooltip(const QString& label, QPoint viewportPos, bool web);
+    void showNoteCard(const QString& title, const QString& content, QPoint viewportPos);
     void dismissLinkPreview();
     void showLinkMenu(const LinkHit& hit, QPoint globalPos);
     QCoro::Task<void> editWebLink(LinkHit hit);

@@ -4,6 +4,7 @@
 #include "l10n/s.h"
 #include "widgets/rich_editor/floating/floating_icons.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -169,6 +170,45 @@ void FormulaPreview::keyPressEvent(QKeyEvent* event)
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+void FormulaPreview::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (!_watchingOutside) {
+        qApp->installEventFilter(this);
+        _watchingOutside = true;
+    }
+}
+
+void FormulaPreview::hideEvent(QHideEvent* event)
+{
+    if (_watchingOutside) {
+        qApp->removeEventFilter(this);
+        _watchingOutside = false;
+    }
+    QFrame::hideEvent(event);
+}
+
+bool FormulaPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (_pinned || !isVisible() || !watched->isWidgetType())
+        return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint global = me->globalPosition().toPoint();
+        auto* target = static_cast<QWidget*>(watched);
+        // One press reaches the filter once per widget it travels through: only the first counts.
+        if (target->window() == window() && !rect().contains(mapFromGlobal(global))) {
+            QMetaObject::invokeMethod(this, &FormulaPreview::closeRequested, Qt::QueuedConnection);
+            return false; // the press still reaches what lies below
+        }
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+               && static_cast<QWidget*>(watched)->window() == window()) {
+        Q_EMIT closeRequested();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace zn

@@ -35,9 +35,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // While unpinned: a press anywhere outside closes the preview (and still reaches what
+    // lies below); Escape anywhere closes it too.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
+    bool _watchingOutside = false;
     void place(QRect caret);
 
     QColor _paper;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,6 +81,9 @@ LinkDialog::LinkDialog(LinkDialogOptions options, QWidget* parent) : QDialog(par
     hf.setPixelSize(18);
     hf.setBold(true);
     heading->setFont(hf);
+    heading->setCursor(Qt::SizeAllCursor);
+    heading->installEventFilter(this);
+    _heading = heading;
     column->addWidget(heading);
 
     _targetLabel = new QLabel(this);
@@ -395,6 +399,36 @@ QCoro::Task<std::optional<LinkDialogResult>> showLinkDialog(QWidget* parent, Lin
     QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), [&result, d = dialog.data()](int) { result = d->linkResult(); });
     co_await qCoro(dialog.data(), &QDialog::finished);
     co_return result;
+}
+
+bool LinkDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _heading) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton) {
+                _dragFrom = me->globalPosition().toPoint();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            if (_dragFrom) {
+                const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+                move(pos() + (now - *_dragFrom));
+                _dragFrom = now;
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            _dragFrom.reset();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace zn

@@ -84,6 +84,8 @@ public:
     QToolButton* fileButton() const { return _file; }
     QLabel* hintLine() const { return _hint; }
     QLabel* statusLine() const { return _status; }
+    // The title row: dragging it moves the dialog.
+    QLabel* titleHandle() const { return _heading; }
 
     // Runs the block loading (the "Load headings/blocks" button).
     QCoro::Task<void> loadBlocks();
@@ -91,6 +93,9 @@ public:
     void chooseBlock(int row);
     void chooseFile();
     void tryInsert();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onTargetEdited(const QString& text);
@@ -107,6 +112,8 @@ private:
     bool _loading = false;
     std::optional<LinkDialogResult> _result;
 
+    QLabel* _heading = nullptr;
+    std::optional<QPoint> _dragFrom; // global pointer position of the running drag
     QLineEdit* _targetField = nullptr;
     QLineEdit* _textField = nullptr;
     QLabel* _targetLabel = nullptr;

@@ -34,6 +34,7 @@ struct HeaderFixture {
         d.tags = {QStringLiteral("travel"), QStringLiteral("2024")};
         d.createdMs = QDateTime(QDate(2024, 3, 5), QTime(10, 0)).toMSecsSinceEpoch();
         d.isPinned = true;
+        d.headerStyle = HeaderStyle::magazine; // a style with a subtitle
         RichDocEditorSettings s;
         s.markdown = QStringLiteral("Body text\n");
         s.headerNode = std::make_shared<NoteHeaderBlockNode>(d, hooks);
