@@ -31,7 +31,11 @@ public:
         auto* timer = new QTimer();
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, timer, [this, handle, cb = std::move(callback)] {
-            cancel(handle);
+            // Inside its own signal the timer can only be deleted later.
+            if (auto it = _timers.find(handle); it != _timers.end()) {
+                it->second->deleteLater();
+                _timers.erase(it);
+            }
             cb();
         });
         _timers.emplace(handle, timer);
@@ -43,8 +47,9 @@ public:
         auto it = _timers.find(handle);
         if (it == _timers.end())
             return;
-        it->second->stop();
-        it->second->deleteLater();
+        // At once: a cancel during shutdown comes after the last event loop, where a later
+        // deletion never happens.
+        delete it->second;
         _timers.erase(it);
     }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <exception>
 
 namespace zn {
 
@@ -45,6 +46,22 @@ ordered_json parseTagDocument(const QString& text)
 } // namespace
 
 QCoro::Task<void> TagServiceV2::loadForVault(QString vaultDir, TagKeyProvider keyProvider)
+{
+    ++_runningLoads;
+    std::exception_ptr failure;
+    try {
+        auto steps = loadForVaultSteps(std::move(vaultDir), std::move(keyProvider));
+        co_await steps;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (--_runningLoads == 0)
+        Q_EMIT loadIdle();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> TagServiceV2::loadForVaultSteps(QString vaultDir, TagKeyProvider keyProvider)
 {
     _vaultDir = vaultDir;
     _diskUnreadable = false;

@@ -73,6 +73,8 @@ QCoro::Task<void> TagServiceV2::retire(std::unique_ptr<TagServiceV2> service)
 {
     if (TagResolver::active() == service.get())
         TagResolver::setActive(nullptr);
+    while (service->_runningLoads > 0)
+        co_await qCoro(service.get(), &TagServiceV2::loadIdle);
     auto flush = service->flushPendingSaves();
     co_await flush;
 }

@@ -147,6 +147,7 @@ Q_SIGNALS:
     void suggestionsChanged();
     void saveFailed(zn::TagSaveFailureKind kind);
     void savesIdle();
+    void loadIdle();
 
 private:
     qint64 now() const;
@@ -158,6 +159,7 @@ private:
     void startSave();
     void reportSaveFailure(TagSaveFailureKind kind);
     QCoro::Task<void> load();
+    QCoro::Task<void> loadForVaultSteps(QString vaultDir, TagKeyProvider keyProvider);
     QCoro::Task<void> loadInferenceCache();
     QCoro::Task<void> loadUsageStats();
     QCoro::Task<void> saveUsageStats();
@@ -183,6 +185,7 @@ private:
     bool _inBatch = false;
     bool _saveDeferred = false;
     int _pendingSaves = 0;
+    int _runningLoads = 0; // retire() waits for them: they resume into this object
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
