@@ -39,7 +39,9 @@ TEST(VaultRegistryLifetime, AReadWhoseSettingsServiceGoesMidwayEndsWithoutTouchi
     auto reading = readLastUsedInto(settings.get(), &found, &done);
     settings.reset();
     ASSERT_TRUE(test::ui::waitUntil([&] { return done; }, 5000));
-    EXPECT_EQ(found, std::nullopt);
+    // Either the read finished before the service went (the service may answer from what it
+    // holds in memory), or it ends empty; never a read of the freed service (the sanitizer).
+    EXPECT_TRUE(found == std::nullopt || found == vault) << found.value_or(QString()).toStdString();
 }
 
 } // namespace
