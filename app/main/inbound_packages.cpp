@@ -5,14 +5,12 @@
 #include "main/single_instance.h"
 #include "services/session/vault_session.h"
 #include "services/vault/notes_package_import_engine.h"
+#include "widgets/dialogs/question_box.h"
 #include "widgets/library/library_sidebar.h"
 #include "utils/log_categories.h"
 
-#include <QCoroSignal>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QWidget>
 
 #include <exception>
@@ -23,22 +21,16 @@ namespace {
 
 QCoro::Task<bool> confirmImport(QPointer<QWidget> window, QString path)
 {
-    QPointer<QMessageBox> box = new QMessageBox(window);
-    box->setObjectName(QStringLiteral("inboundPackageQuestion"));
-    box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(S::tr(QStringLiteral("Import note package"), QStringLiteral("导入笔记包")));
-    box->setText(S::tr(QStringLiteral("Import the notes of \"%1\" into the open vault?"),
-                       QStringLiteral("将 \"%1\" 中的笔记导入当前笔记库？"))
-                     .arg(QFileInfo(path).fileName()));
-    box->setInformativeText(path);
-    box->addButton(S::tr(QStringLiteral("Cancel"), QStringLiteral("取消")), QMessageBox::RejectRole);
-    auto* yes = box->addButton(S::tr(QStringLiteral("Import"), QStringLiteral("导入")), QMessageBox::AcceptRole);
-    box->open();
-    co_await qCoro(box.data(), &QDialog::finished);
-    const bool agreed = box && box->clickedButton() == yes;
-    if (box)
-        box->deleteLater();
-    co_return agreed;
+    QuestionBox q;
+    q.objectName = QStringLiteral("inboundPackageQuestion");
+    q.title = S::tr(QStringLiteral("Import note package"), QStringLiteral("导入笔记包"));
+    q.text = S::tr(QStringLiteral("Import the notes of \"%1\" into the open vault?"),
+                   QStringLiteral("将 \"%1\" 中的笔记导入当前笔记库？"))
+                 .arg(QFileInfo(path).fileName());
+    q.informativeText = path;
+    q.acceptLabel = S::tr(QStringLiteral("Import"), QStringLiteral("导入"));
+    auto ask = askQuestion(window, q);
+    co_return co_await ask;
 }
 
 QCoro::Task<void> importPackages(QPointer<QWidget> window, QPointer<HomeVaultFlow> flow, QStringList packages)
