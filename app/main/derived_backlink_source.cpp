@@ -1,6 +1,7 @@
 #include "main/derived_backlink_source.h"
 
 #include "services/derived/derived_service.h"
+#include "services/links/knowledge_service.h"
 
 namespace zn {
 
@@ -16,6 +17,11 @@ QList<BacklinkRef> refsOf(const std::vector<BacklinkIndexEntry>& entries)
 }
 
 } // namespace
+
+DerivedBacklinkSource::DerivedBacklinkSource(QObject* parent) : BacklinkSource(parent)
+{
+    connect(&KnowledgeService::instance(), &KnowledgeService::changed, this, &BacklinkSource::changed);
+}
 
 void DerivedBacklinkSource::setService(DerivedService* service)
 {
@@ -44,8 +50,10 @@ QList<BacklinkRef> DerivedBacklinkSource::outgoingLinksFrom(const QString& noteI
 
 QStringList DerivedBacklinkSource::backlinksForTitle(const QString& title) const
 {
-    Q_UNUSED(title);
-    return {};
+    const QSet<QString> ids = KnowledgeService::instance().getBacklinksFor(title);
+    QStringList out(ids.cbegin(), ids.cend());
+    out.sort(); // a steady order for the panels
+    return out;
 }
 
 int DerivedBacklinkSource::inDegree(const QString& noteId) const

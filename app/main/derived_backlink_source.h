@@ -14,7 +14,8 @@ class DerivedService;
 class DerivedBacklinkSource : public BacklinkSource {
     Q_OBJECT
 public:
-    using BacklinkSource::BacklinkSource;
+    // Also reports changes of the wiki-link index.
+    explicit DerivedBacklinkSource(QObject* parent = nullptr);
 
     void setService(DerivedService* service);
     DerivedService* service() const;
@@ -22,8 +23,7 @@ public:
     bool isInitialized() const override;
     QList<BacklinkRef> backlinksTo(const QString& noteId) const override;
     QList<BacklinkRef> outgoingLinksFrom(const QString& noteId) const override;
-    // The title lookup of wiki links belongs to a knowledge service this program does not
-    // have yet; until then nothing is found by title.
+    // The notes whose wiki links name the title, from the vault's wiki-link index.
     QStringList backlinksForTitle(const QString& title) const override;
     int inDegree(const QString& noteId) const override;
 

@@ -13,6 +13,7 @@
 #include "widgets/chrome/note_menu/note_context_menu.h"
 #include "widgets/chrome/note_menu/note_menu_callbacks.h"
 #include "widgets/chrome/note_menu/note_menu_items.h"
+#include "widgets/dialogs/question_box.h"
 #include "widgets/editor_pane/editor_pane.h"
 #include "widgets/library/library_sidebar.h"
 
@@ -20,12 +21,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QCoroSignal>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
 namespace zn {
@@ -203,19 +201,13 @@ QCoro::Task<bool> HomeNoteActions::askConfirm(QString title, QString text)
         auto ask = _hooks.confirm(title, text);
         co_return co_await ask;
     }
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, dialogParent());
-    box->setObjectName(QStringLiteral("confirmTrashDialog"));
-    box->addButton(S::tr(QStringLiteral("Cancel"), QStringLiteral("取消")), QMessageBox::RejectRole);
-    QPushButton* ok = box->addButton(S::tr(QStringLiteral("OK"), QStringLiteral("确定")), QMessageBox::AcceptRole);
-    box->setDefaultButton(ok);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
-    co_await qCoro(box.data(), &QDialog::finished);
-    if (!box)
-        co_return false;
-    const bool accepted = box->clickedButton() == ok;
-    box->deleteLater();
-    co_return accepted;
+    QuestionBox q;
+    q.objectName = QStringLiteral("confirmTrashDialog");
+    q.title = title;
+    q.text = text;
+    q.acceptLabel = S::tr(QStringLiteral("OK"), QStringLiteral("确定"));
+    auto ask = askQuestion(dialogParent(), q);
+    co_return co_await ask;
 }
 
 QCoro::Task<void> HomeNoteActions::confirmAndTrash(QString id)

@@ -29,6 +29,7 @@
 #include "services/vaults/demo_vault_installer.h"
 #include "main/home_note_actions.h"
 #include "main/home_chrome_wiring.h"
+#include "main/home_knowledge_wiring.h"
 #include "main/home_tags_wiring.h"
 #include "main/home_side_panels.h"
 #include "theme/theme_config.h"
@@ -145,6 +146,7 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     });
     _deps.page->setLibraryColumn(_sidebar);
     new HomeTagsWiring(this); // the vault's tags and the library's tag views
+    new HomeKnowledgeWiring(this); // the vault's wiki-link index
 
     _tabs = makeEditorArea();
     _side = new HomeSidePanels(sidePanelDepsFor(this, _deps.settings, _deps.colorScheme, _deps.page), this);

@@ -2,11 +2,14 @@
 
 #include "main/derived_backlink_source.h"
 #include "main/editor_completion_wiring.h"
+#include "main/home_tags_wiring.h"
 #include "main/home_vault_flow.h"
 #include "models/note_entry.h"
 #include "services/derived/derived_service.h"
 #include "services/library/note_list_model.h"
 #include "services/session/vault_session.h"
+#include "services/tags/tag_dot_color.h"
+#include "services/tags/tag_service_v2.h"
 #include "services/vault/encrypted_repo.h"
 #include "utils/log_categories.h"
 #include "widgets/library/library_sidebar.h"
@@ -69,6 +72,47 @@ QCoro::Task<std::vector<NoteBlockInfo>> noteBlocksOf(QPointer<HomeVaultFlow> flo
     co_return out;
 }
 
+constexpr int kPreviewCardMaxTags = 8;
+
+// A link target's note: the part before a "#heading" (a "#" at the start is part of the
+// title), trimmed, matched against the listed titles.
+const NoteEntry* noteOfLinkTarget(HomeVaultFlow* flow, const QString& target)
+{
+    const qsizetype hash = target.indexOf(QLatin1Char('#'), 1);
+    const QString title = (hash > 0 ? target.left(hash) : target).trimmed();
+    for (const NoteEntry& n : flow->noteList()->notes())
+        if (n.title().trimmed().compare(title, Qt::CaseInsensitive) == 0)
+            return &n;
+    return nullptr;
+}
+
+QList<NotePreviewTag> previewTagsOf(HomeVaultFlow* flow, const QString& target, bool dark)
+{
+    QList<NotePreviewTag> out;
+    const NoteEntry* note = noteOfLinkTarget(flow, target);
+    if (!note)
+        return out;
+    const HomeTagsWiring* wiring = flow->findChild<HomeTagsWiring*>();
+    const TagServiceV2* tags = wiring ? wiring->service() : nullptr;
+    // The public static tags; a note listed from the vault index carries their names only.
+    QStringList ids;
+    if (note->meta.tagsV2) {
+        for (const TagAssignment& a : note->meta.tagsV2->publicStaticTags())
+            ids << a.tagId;
+    } else {
+        for (const QString& name : note->meta.tags)
+            ids << (tags ? tags->findActiveTagIdByName(name).value_or(name) : name);
+    }
+    for (const QString& id : ids) {
+        if (out.size() == kPreviewCardMaxTags)
+            break;
+        const std::optional<TagNode> node = tags ? tags->getTag(id) : std::nullopt;
+        const TagStyle style = tags ? tags->getStyle(id) : TagStyle{};
+        out.append(NotePreviewTag{node ? node->name : id, tagDotColor(id, style, dark)});
+    }
+    return out;
+}
+
 } // namespace
 
 PaneHeaderDeps makePaneHeaderDeps(QPointer<HomeVaultFlow> flow, DerivedService* derived,
@@ -102,6 +146,9 @@ PaneHeaderDeps makePaneHeaderDeps(QPointer<HomeVaultFlow> flow, DerivedService* 
             return content;
         }
         return std::nullopt;
+    };
+    deps.noteTagsPreview = [flow](const QString& target, bool dark) {
+        return flow ? previewTagsOf(flow, target, dark) : QList<NotePreviewTag>{};
     };
     deps.fetchNoteBlocks = [flow, index](QString title) { return noteBlocksOf(flow, index, title); };
     deps.readResource = [flow](QString noteId, QString name) { return readNoteResource(flow, noteId, name); };

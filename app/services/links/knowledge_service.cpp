@@ -101,6 +101,7 @@ QCoro::Task<void> KnowledgeService::rebuildIndex(KnowledgeNoteSource source, IdO
                                                  std::vector<NoteEntry> entries)
 {
     const std::shared_ptr<bool> alive = _alive;
+    const quint64 generation = ++_generation;
     _ready = false;
     QHash<QString, QString> titles;
     std::vector<QCoro::Task<LinksOfNote>> fetches;
@@ -119,7 +120,8 @@ QCoro::Task<void> KnowledgeService::rebuildIndex(KnowledgeNoteSource source, IdO
         for (const QString& target : links.targets)
             backlinks[target].insert(links.noteId);
     }
-    if (!*alive)
+    // A later rebuild or a clear() owns the index now.
+    if (!*alive || generation != _generation)
         co_return;
     _titles = std::move(titles);
     _backlinks = std::move(backlinks);
@@ -130,6 +132,15 @@ QCoro::Task<void> KnowledgeService::rebuildIndex(KnowledgeNoteSource source, IdO
 void KnowledgeService::updateTitleCache(const QString& noteId, const QString& title)
 {
     _titles.insert(noteId, title);
+    Q_EMIT changed();
+}
+
+void KnowledgeService::clear()
+{
+    ++_generation;
+    _backlinks.clear();
+    _titles.clear();
+    _ready = false;
     Q_EMIT changed();
 }
 

@@ -31,7 +31,8 @@ struct KnowledgeNoteSource {
 
 // The vault's wiki-link index in memory: link target (lower-cased title text) → ids of the
 // notes linking to it, and note id → title. Rebuilt from all notes after a scan; readers
-// see the previous index until a rebuild completes (the last rebuild to complete wins).
+// see the previous index until a rebuild completes; of overlapping rebuilds the last one
+// started wins, so an older scan finishing late cannot bring back stale links.
 // Answering never reads or decrypts anything. UI thread only.
 class KnowledgeService : public QObject {
     Q_OBJECT
@@ -44,6 +45,8 @@ public:
 
     QCoro::Task<void> rebuildIndex(KnowledgeNoteSource source, IdOfPath idOf, std::vector<NoteEntry> entries);
     void updateTitleCache(const QString& noteId, const QString& title);
+    // Forgets the index (the vault closed); a rebuild still running is dropped when it ends.
+    void clear();
 
     QSet<QString> getBacklinksFor(const QString& title) const;
     QSet<QString> allLinkSourceIds() const;
@@ -57,6 +60,7 @@ private:
     QHash<QString, QSet<QString>> _backlinks;
     QHash<QString, QString> _titles;
     bool _ready = false;
+    quint64 _generation = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

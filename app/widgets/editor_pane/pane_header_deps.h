@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QPoint>
 #include <QString>
 
@@ -28,6 +29,8 @@ struct PaneHeaderDeps {
     std::function<void(const QString& noteId, QPoint globalPos)> editTags;
     // What an embedded or referenced note shows, by title; none when there is no such note.
     std::function<std::optional<EmbedContent>(const QString& title)> loadNoteContent;
+    // The tags a note link's preview card shows, by link target, for a dark or light theme.
+    std::function<QList<NotePreviewTag>(const QString& target, bool dark)> noteTagsPreview;
     // The headings and marked blocks of a note by title (the link dialog's block list).
     std::function<QCoro::Task<std::vector<NoteBlockInfo>>(QString title)> fetchNoteBlocks;
     // The bytes of a resource of a note (its cover image); none when missing or unreadable.

@@ -303,6 +303,7 @@ void PaneHeaderWiring::attach(RichDocEditor* editor)
                 return S::tr(QStringLiteral("Note is encrypted, click to view"), QStringLiteral("笔记已加密，点击查看"));
             return content->text;
         };
+    tools->noteTagsPreview = _deps.noteTagsPreview;
     if (const auto fetch = _deps.fetchNoteBlocks)
         tools->fetchNoteBlocks = [fetch](QString title) { return linkDialogBlocksOf(fetch, std::move(title)); };
 }

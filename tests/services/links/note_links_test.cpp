@@ -3,7 +3,10 @@
 #include "services/links/wiki_link_extraction.h"
 #include "support/test_support.h"
 
+#include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace zn::test {
 namespace {
@@ -168,6 +171,46 @@ TEST(KnowledgeServiceTest, RebuildIndexesPrimaryTextAndSkipsLockedNotes)
     notes.cached.insert(QStringLiteral("n3"), QStringLiteral("pw"));
     runTask(k.rebuildIndex(notes.source(), {}, entries));
     EXPECT_EQ(k.getBacklinksFor(QStringLiteral("alpha")), setOf({"n1", "n2", "n3"}));
+}
+
+// A source whose reads of every note take a while: an old scan that finishes late.
+KnowledgeNoteSource slowSource(FakeNotes& notes)
+{
+    KnowledgeNoteSource s = notes.source();
+    auto fast = s.readPrimaryJson;
+    s.readPrimaryJson = [fast](QString id, std::optional<QString> np) -> QCoro::Task<std::optional<ojson>> {
+        auto wait = QCoro::sleepFor(std::chrono::milliseconds(150));
+        co_await wait;
+        auto read = fast(std::move(id), std::move(np));
+        co_return co_await read;
+    };
+    return s;
+}
+
+TEST(KnowledgeServiceTest, AnOlderRebuildFinishingLateAndAClearedIndexBringNothingBack)
+{
+    FakeNotes before;
+    before.primary.insert(QStringLiteral("n1"), primaryLinkingTo("Old target"));
+    FakeNotes after;
+    after.primary.insert(QStringLiteral("n1"), primaryLinkingTo("New target"));
+    const std::vector<NoteEntry> entries = {noteEntry(QStringLiteral("n1"), QStringLiteral("One"))};
+
+    KnowledgeService k;
+    auto late = k.rebuildIndex(slowSource(before), {}, entries);
+    runTask(k.rebuildIndex(after.source(), {}, entries));
+    runTask(std::move(late));
+    EXPECT_EQ(k.getBacklinksFor(QStringLiteral("new target")), setOf({"n1"}));
+    EXPECT_TRUE(k.getBacklinksFor(QStringLiteral("old target")).isEmpty());
+    EXPECT_TRUE(k.isIndexReady());
+
+    // The vault closes while a scan of it still runs: the index stays empty.
+    auto running = k.rebuildIndex(slowSource(before), {}, entries);
+    k.clear();
+    EXPECT_FALSE(k.titleOf(QStringLiteral("n1")));
+    runTask(std::move(running));
+    EXPECT_TRUE(k.getBacklinksFor(QStringLiteral("old target")).isEmpty());
+    EXPECT_FALSE(k.titleOf(QStringLiteral("n1")));
+    EXPECT_FALSE(k.isIndexReady());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "services/tags/tag_dot_color.h"
 #include "services/tags/tag_presets.h"
 #include "services/tags/tag_style_registry.h"
 
@@ -114,6 +115,24 @@ TEST(TagStyleRegistry, FallsBackToAnInheritingParentThenToTheName)
     EXPECT_EQ(legacy.find("a")->variant, PillVariant::filled);
     EXPECT_EQ(legacy.find("b")->colorHex, QStringLiteral("#9E9E9E"));
     EXPECT_EQ(legacy.find("b")->variant, PillVariant::outlined);
+}
+
+TEST(TagDotColor, ColouredStylesKeepTheirColourAndGreyOnesGetAHueOfTheirId)
+{
+    TagStyle red;
+    red.colorHex = QStringLiteral("#E53935");
+    EXPECT_EQ(tagDotColor(QStringLiteral("a"), red, false), QColor(0xE5, 0x39, 0x35));
+
+    // The neutral default is grey: the dot takes a hue from the id, the same every time,
+    // lighter on a dark theme.
+    const TagStyle grey;
+    const QColor light = tagDotColor(QStringLiteral("birds"), grey, false);
+    const QColor dark = tagDotColor(QStringLiteral("birds"), grey, true);
+    EXPECT_EQ(light, tagDotColor(QStringLiteral("birds"), grey, false));
+    EXPECT_NEAR(light.hslSaturationF(), 0.55, 0.02);
+    EXPECT_NEAR(light.lightnessF(), 0.45, 0.02);
+    EXPECT_NEAR(dark.lightnessF(), 0.65, 0.02);
+    EXPECT_NEAR(light.hslHue(), dark.hslHue(), 2); // 8-bit channels round the hue
 }
 
 } // namespace

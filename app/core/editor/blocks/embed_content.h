@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QString>
 
 namespace zn {
@@ -9,6 +10,12 @@ struct EmbedContent {
     QString title;
     QString text;
     bool isLocked = false;
+};
+
+// One tag of a note as its preview card shows it: the name and the dot's colour.
+struct NotePreviewTag {
+    QString name;
+    QColor dot;
 };
 
 } // namespace zn

@@ -3,6 +3,7 @@
 #include "core/links/link_opener.h"
 #include "l10n/s.h"
 #include "utils/clock.h"
+#include "utils/color_utils.h"
 #include "utils/log_categories.h"
 #include "widgets/rich_doc_editor/document_view.h"
 #include "widgets/rich_doc_editor/editor_key_handler.h"
@@ -314,7 +315,10 @@ void FloatingTools::onHover(QPoint viewportPos)
             // The note's title is the target before any "#heading" or "#^block".
             const QString title = h.target.section(QLatin1Char('#'), 0, 0).trimmed();
             if (const std::optional<QString> content = notePreview(title)) {
-                showNoteCard(h.target, *content, viewportPos);
+                const auto& s = _editor.config().settings;
+                const bool dark = !KXisLightColor(popupPaperOr(s.paperColorHex, _editor.palette().color(QPalette::Window)).rgba());
+                const QList<NotePreviewTag> tags = noteTagsPreview ? noteTagsPreview(h.target, dark) : QList<NotePreviewTag>{};
+                showNoteCard(h.target, *content, tags, viewportPos);
                 return;
             }
         }
@@ -364,7 +368,8 @@ void FloatingTools::showLinkTooltip(const QString& label, QPoint viewportPos, bo
     _hoveredLinkUrl.reset();
 }
 
-void FloatingTools::showNoteCard(const QString& title, const QString& content, QPoint viewportPos)
+void FloatingTools::showNoteCard(const QString& title, const QString& content, const QList<NotePreviewTag>& tags,
+                                 QPoint viewportPos)
 {
     dismissLinkPreview();
     if (_linkMenuOpen || !_viewport)
@@ -374,7 +379,7 @@ void FloatingTools::showNoteCard(const QString& title, const QString& content, Q
     const QColor paper = popupColorFromHex(s.paperColorHex, Qt::white);
     const QColor ink = popupInkFor(s.paperColorHex, s.fontColorHex);
     const QColor body = popupColorFromHex(s.fontColorHex, ink);
-    _linkPreview = showNotePreviewCard(window, _viewport->mapTo(window, viewportPos), title, content, paper, ink, body);
+    _linkPreview = showNotePreviewCard(window, _viewport->mapTo(window, viewportPos), title, content, tags, paper, ink, body);
     _hoveredLinkUrl.reset();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
+#include "core/editor/blocks/embed_content.h"
 #include "widgets/rich_editor/floating/header_field_menu.h"
 #include "widgets/rich_editor/floating/link_interactions.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -65,6 +67,9 @@ public:
     // What a note link's hover card shows for a note title: its content (or the host's
     // notice, as for a locked note); none: the tooltip instead. Unset: always the tooltip.
     std::function<std::optional<QString>(const QString& noteTitle)> notePreview;
+    // The tags the card shows for a link target (the host trims off a "#heading"), dots
+    // coloured for a dark or light theme; unset: no tag row.
+    std::function<QList<NotePreviewTag>(const QString& target, bool dark)> noteTagsPreview;
     // The blocks the link dialog lists for a note; unset: the window's wiki candidates.
     std::function<QCoro::Task<std::vector<LinkDialogBlock>>(QString noteTitle)> fetchNoteBlocks;
 
@@ -80,7 +85,8 @@ private:
     void dismissFormula();
     void onHover(QPoint viewportPos);
     void showLinkTooltip(const QString& label, QPoint viewportPos, bool web);
-    void showNoteCard(const QString& title, const QString& content, QPoint viewportPos);
+    void showNoteCard(const QString& title, const QString& content, const QList<NotePreviewTag>& tags,
+                      QPoint viewportPos);
     void dismissLinkPreview();
     void showLinkMenu(const LinkHit& hit, QPoint globalPos);
     QCoro::Task<void> editWebLink(LinkHit hit);

@@ -1,11 +1,13 @@
 #include "widgets/rich_editor/floating/note_preview_card.h"
 
 #include "l10n/s.h"
+#include "utils/color_utils.h"
 #include "widgets/rich_editor/floating/floating_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -23,6 +25,67 @@ class PreviewCardText : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
     QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+// The card's tags: a 6-pixel dot and the name in small subtle text, wrapping to new rows.
+class PreviewCardTags : public QWidget {
+public:
+    PreviewCardTags(QList<NotePreviewTag> tags, QColor text, QWidget* parent)
+        : QWidget(parent), _tags(std::move(tags)), _text(text)
+    {
+        QFont f = font();
+        f.setPixelSize(11);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layoutRows(width, nullptr); }
+    QSize sizeHint() const override { return {width(), layoutRows(width() > 0 ? width() : 296, nullptr)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        layoutRows(width(), &p);
+    }
+
+private:
+    static constexpr int kDot = 6;
+    static constexpr int kGap = 4;
+    static constexpr int kSpacing = 10;
+    static constexpr int kRowGap = 4;
+
+    // Lays the chips out in rows of the width; paints them when given a painter. Answers the height.
+    int layoutRows(int width, QPainter* p) const
+    {
+        const QFontMetrics fm(font());
+        const int line = fm.height();
+        int x = 0;
+        int y = 0;
+        for (const NotePreviewTag& tag : _tags) {
+            // One pixel over the rounded advance, or a name that fits would be elided.
+            const int nameWidth = std::min(fm.horizontalAdvance(tag.name) + 1, std::max(20, width - kDot - kGap));
+            const int chip = kDot + kGap + nameWidth;
+            if (x > 0 && x + chip > width) {
+                x = 0;
+                y += line + kRowGap;
+            }
+            if (p) {
+                p->setPen(Qt::NoPen);
+                p->setBrush(tag.dot);
+                p->drawEllipse(QRectF(x, y + (line - kDot) / 2.0, kDot, kDot));
+                p->setPen(_text);
+                p->drawText(QRect(x + kDot + kGap, y, nameWidth, line), Qt::AlignVCenter | Qt::AlignLeft,
+                            fm.elidedText(tag.name, Qt::ElideRight, nameWidth));
+            }
+            x += chip + kSpacing;
+        }
+        return _tags.isEmpty() ? 0 : y + line;
+    }
+
+    QList<NotePreviewTag> _tags;
+    QColor _text;
 };
 
 QString previewCardAlpha(QColor c, qreal a)
@@ -58,7 +121,7 @@ QPoint notePreviewCardPos(QPoint pointer, QSize window)
 }
 
 QFrame* showNotePreviewCard(QWidget* window, QPoint windowPos, const QString& title, const QString& content,
-                            QColor paper, QColor ink, QColor bodyInk)
+                            const QList<NotePreviewTag>& tags, QColor paper, QColor ink, QColor bodyInk)
 {
     auto* card = new QFrame(window);
     card->setObjectName(QStringLiteral("notePreviewCard"));
@@ -83,6 +146,18 @@ QFrame* showNotePreviewCard(QWidget* window, QPoint windowPos, const QString& ti
     heading->setText(QFontMetrics(hf).elidedText(title, Qt::ElideRight, kPreviewCardWidth - 60));
     header->addWidget(heading, 1);
     column->addLayout(header);
+    int tagsHeight = 0;
+    if (!tags.isEmpty()) {
+        // The paper's subtle ink, faded further.
+        QColor subtle = QColor::fromRgba(KXgetSubtleInkColor(paper.rgba()));
+        subtle.setAlphaF(subtle.alphaF() * 0.7f);
+        auto* row = new PreviewCardTags(tags, subtle, card);
+        row->setObjectName(QStringLiteral("notePreviewTags"));
+        tagsHeight = row->heightForWidth(kPreviewCardWidth - 24);
+        row->setFixedHeight(tagsHeight);
+        column->addWidget(row);
+        tagsHeight += column->spacing();
+    }
     auto* body = new PreviewCardText(card);
     body->setObjectName(QStringLiteral("notePreviewBody"));
     body->setOpenLinks(false);
@@ -98,7 +173,7 @@ QFrame* showNotePreviewCard(QWidget* window, QPoint windowPos, const QString& ti
     body->document()->setTextWidth(kPreviewCardWidth - 24); // measured at the card's width
     column->addWidget(body, 1);
     card->setFixedWidth(kPreviewCardWidth);
-    const int wanted = 10 + 20 + 6 + int(body->document()->size().height()) + 12;
+    const int wanted = 10 + 20 + 6 + tagsHeight + int(body->document()->size().height()) + 12;
     card->setFixedHeight(std::min(kPreviewCardMaxHeight, std::max(70, wanted)));
     card->move(notePreviewCardPos(windowPos, window->size()));
     card->show();

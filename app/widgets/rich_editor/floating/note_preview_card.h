@@ -1,5 +1,8 @@
 #pragma once
+#include "core/editor/blocks/embed_content.h"
+
 #include <QColor>
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -18,9 +21,10 @@ QString notePreviewCardMarkdown(const QString& content);
 QPoint notePreviewCardPos(QPoint pointer, QSize window);
 
 // Shows the preview card of a note at a window position: a header with the link's
-// target and the content rendered as Markdown, 320 wide and at most 200 high. It takes
-// no pointer events. The caller owns the frame (a child of window).
+// target, a wrapping row of the note's tags (when it has any) and the content rendered as
+// Markdown, 320 wide and at most 200 high. It takes no pointer events. The caller owns the
+// frame (a child of window).
 QFrame* showNotePreviewCard(QWidget* window, QPoint windowPos, const QString& title, const QString& content,
-                            QColor paper, QColor ink, QColor bodyInk);
+                            const QList<NotePreviewTag>& tags, QColor paper, QColor ink, QColor bodyInk);
 
 } // namespace zn

@@ -45,6 +45,12 @@ TEST(NotePreviewCard, ANoteLinkShowsItsNotesFirstLinesAndALockedNoteNone)
             return QStringLiteral("Note is encrypted, click to view");
         return QStringLiteral("# Pond log\nHerons at dawn.");
     };
+    QStringList tagTargets;
+    h.tools().noteTagsPreview = [&](const QString& target, bool dark) {
+        tagTargets << target;
+        EXPECT_FALSE(dark);
+        return QList<NotePreviewTag>{{QStringLiteral("birds"), QColor(0x2E7D32)}, {QStringLiteral("mornings"), QColor(0xC62828)}};
+    };
     QTest::mouseMove(h.view().viewport(), h.charCenter(id, 10));
     h.settle();
     h.clock.advance(FloatingTools::kNoteHoverMs + 10);
@@ -56,6 +62,12 @@ TEST(NotePreviewCard, ANoteLinkShowsItsNotesFirstLinesAndALockedNoteNone)
     ASSERT_TRUE(body);
     EXPECT_TRUE(body->toPlainText().contains(QStringLiteral("Herons at dawn.")));
     EXPECT_EQ(h.tools().linkPreview()->width(), 320);
+    // The host is asked for the tags of the whole target; the card shows a row of them.
+    EXPECT_EQ(tagTargets, QStringList{QStringLiteral("Pond log#Morning")});
+    auto* tagRow = h.tools().linkPreview()->findChild<QWidget*>(QStringLiteral("notePreviewTags"));
+    ASSERT_TRUE(tagRow);
+    EXPECT_GT(tagRow->height(), 0);
+    EXPECT_LT(tagRow->geometry().bottom(), body->geometry().top());
     EXPECT_TRUE(h.window.grab().toImage().save(test::artifactPath(QStringLiteral("note_preview_card_light.png"))));
 
     // Off the link and back over it, the note now locked: only the notice.
@@ -95,6 +107,14 @@ TEST(NotePreviewCard, DarkPaperPicture)
     h.tools().notePreview = [](const QString&) -> std::optional<QString> {
         return QStringLiteral("## Morning\nHerons at dawn, **two** kingfishers.\n\n> Quiet water.");
     };
+    bool askedDark = false;
+    h.tools().noteTagsPreview = [&](const QString&, bool dark) {
+        askedDark = dark;
+        QList<NotePreviewTag> many;
+        for (const char* name : {"birds", "mornings", "river walks", "field notes", "winter"})
+            many.append({QString::fromUtf8(name), QColor(0x66BB6A)});
+        return many;
+    };
     QTest::mouseMove(h.view().viewport(), h.charCenter(id, 1));
     h.settle();
     QTest::mouseMove(h.view().viewport(), h.charCenter(id, 11));
@@ -102,6 +122,7 @@ TEST(NotePreviewCard, DarkPaperPicture)
     h.clock.advance(FloatingTools::kNoteHoverMs + 10);
     h.settle();
     ASSERT_TRUE(h.tools().linkPreview());
+    EXPECT_TRUE(askedDark) << "dark paper asks for the dark dots";
     EXPECT_TRUE(h.window.grab().toImage().save(test::artifactPath(QStringLiteral("note_preview_card_dark.png"))));
 }
 
