@@ -113,6 +113,15 @@ QList<NotePreviewTag> previewTagsOf(HomeVaultFlow* flow, const QString& target, 
     return out;
 }
 
+// A tag named in a note: its dot from the vault's tag service, by the tag's id when known.
+QColor headerTagDotColor(HomeVaultFlow* flow, const QString& name, bool dark)
+{
+    const HomeTagsWiring* wiring = flow->findChild<HomeTagsWiring*>();
+    const TagServiceV2* tags = wiring ? wiring->service() : nullptr;
+    const QString id = tags ? tags->findActiveTagIdByName(name).value_or(name) : name;
+    return tagDotColor(id, tags ? tags->getStyle(id) : TagStyle{}, dark);
+}
+
 } // namespace
 
 PaneHeaderDeps makePaneHeaderDeps(QPointer<HomeVaultFlow> flow, DerivedService* derived,
@@ -149,6 +158,9 @@ PaneHeaderDeps makePaneHeaderDeps(QPointer<HomeVaultFlow> flow, DerivedService* 
     };
     deps.noteTagsPreview = [flow](const QString& target, bool dark) {
         return flow ? previewTagsOf(flow, target, dark) : QList<NotePreviewTag>{};
+    };
+    deps.tagDotColor = [flow](const QString& name, bool dark) {
+        return flow ? headerTagDotColor(flow, name, dark) : QColor();
     };
     deps.fetchNoteBlocks = [flow, index](QString title) { return noteBlocksOf(flow, index, title); };
     deps.readResource = [flow](QString noteId, QString name) { return readNoteResource(flow, noteId, name); };

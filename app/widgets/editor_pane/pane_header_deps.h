@@ -31,6 +31,8 @@ struct PaneHeaderDeps {
     std::function<std::optional<EmbedContent>(const QString& title)> loadNoteContent;
     // The tags a note link's preview card shows, by link target, for a dark or light theme.
     std::function<QList<NotePreviewTag>(const QString& target, bool dark)> noteTagsPreview;
+    // The dot colour of a tag (by name) on dark or light paper.
+    std::function<QColor(const QString& tag, bool dark)> tagDotColor;
     // The headings and marked blocks of a note by title (the link dialog's block list).
     std::function<QCoro::Task<std::vector<NoteBlockInfo>>(QString title)> fetchNoteBlocks;
     // The bytes of a resource of a note (its cover image); none when missing or unreadable.

@@ -166,6 +166,7 @@ void PaneHeaderWiring::makeHooks()
             if (self && self->_deps.editTags)
                 self->_deps.editTags(self->_pane.noteId(), QCursor::pos());
         };
+    h->tagDotColor = _deps.tagDotColor;
     if (!_pane.config().isChildWindow)
         h->onTogglePin = [self] {
             if (!self)

@@ -72,6 +72,8 @@ struct NoteHeaderHooks {
     std::function<void(QPoint globalPos)> onFieldContextMenu;
     // The tag chips and the add-tag button: the tag editor opens there.
     std::function<void()> onTagsClicked;
+    // The colour of a tag's dot for a dark or light paper; unset: the ink, faded.
+    std::function<QColor(const QString& tag, bool dark)> tagDotColor;
     std::function<void()> onTogglePin;
     std::function<void()> onSetReminder;
     std::function<void()> onBacklinkBadgeTap;

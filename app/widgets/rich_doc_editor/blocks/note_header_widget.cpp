@@ -528,6 +528,17 @@ QString NoteHeaderWidget::metadataText() const
     return parts.join(QStringLiteral("  ·  "));
 }
 
+namespace {
+
+constexpr int kHeaderTagsWide = 3;
+constexpr int kHeaderTagsCompact = 2;
+constexpr qreal kHeaderTagDot = 6;
+constexpr qreal kHeaderTagDotGap = 4;
+
+QString headerTagLabel(const QString& tag, bool compact) { return compact ? tag.toUpper() : tag; }
+
+} // namespace
+
 QList<QPair<QString, QRectF>> NoteHeaderWidget::tagChips() const
 {
     QList<QPair<QString, QRectF>> out;
@@ -538,25 +549,48 @@ QList<QPair<QString, QRectF>> NoteHeaderWidget::tagChips() const
     const QString meta = metadataText();
     const qreal limit = row.right() - (meta.isEmpty() ? 0 : fm.horizontalAdvance(meta) + 16);
     const qreal top = row.top() + (row.height() - 20) / 2.0;
+    const int most = _tagsExpanded ? int(_node->data().tags.size())
+                                   : (_layout.rowCompact ? kHeaderTagsCompact : kHeaderTagsWide);
     for (const QString& tag : _node->data().tags) {
-        const QString label = _layout.rowCompact ? tag.toUpper() : QLatin1Char('#') + tag;
-        const qreal w = fm.horizontalAdvance(label) + 16;
+        if (out.size() == most)
+            break;
+        const qreal w = kHeaderTagDot + kHeaderTagDotGap + fm.horizontalAdvance(headerTagLabel(tag, _layout.rowCompact)) + 16;
         if (x + w > limit - 60)
-            break; // the rest would not fit; the tag editor shows them all
+            break; // the rest would not fit: "+N" names them
         out.push_back({tag, QRectF(x, top, w, 20)});
         x += w + 4;
     }
     return out;
 }
 
+QStringList NoteHeaderWidget::hiddenTags() const
+{
+    return _node->data().tags.mid(tagChips().size());
+}
+
+QRectF NoteHeaderWidget::overflowChipRect() const
+{
+    const qsizetype hidden = _node->data().tags.size() - tagChips().size();
+    if (hidden <= 0)
+        return {};
+    const auto chips = tagChips();
+    const QFontMetricsF fm(rowFont());
+    const qreal x = chips.isEmpty() ? _layout.row.left() + kHeaderFoldSize + 6
+                                          + fm.horizontalAdvance(headerKindName(_node->data().noteKind)) + 10
+                                    : chips.back().second.right() + 4;
+    const QString label = QStringLiteral("+%1").arg(hidden);
+    return QRectF(x, _layout.row.top() + (_layout.row.height() - 20) / 2.0, fm.horizontalAdvance(label) + 12, 20);
+}
+
 QRectF NoteHeaderWidget::addTagRect() const
 {
     const auto chips = tagChips();
     const QFontMetricsF fm(rowFont());
-    const qreal x = chips.isEmpty()
-                        ? _layout.row.left() + kHeaderFoldSize + 6
-                              + fm.horizontalAdvance(headerKindName(_node->data().noteKind)) + 10
-                        : chips.back().second.right() + 4;
+    const QRectF overflow = overflowChipRect();
+    const qreal x = !overflow.isEmpty() ? overflow.right() + 4
+                    : chips.isEmpty()   ? _layout.row.left() + kHeaderFoldSize + 6
+                                            + fm.horizontalAdvance(headerKindName(_node->data().noteKind)) + 10
+                                        : chips.back().second.right() + 4;
     const QString label = S::tr(QStringLiteral("+ Tag"), QStringLiteral("+ 标签"));
     return QRectF(x, _layout.row.top() + (_layout.row.height() - 20) / 2.0, fm.horizontalAdvance(label) + 16, 20);
 }
@@ -581,12 +615,28 @@ void NoteHeaderWidget::paintRow(QPainter& p, const Layout& l) const
     p.setPen(headerAlpha(subtle, 0.8));
     p.drawText(QRectF(fold.right() + 6, l.row.top(), fm.horizontalAdvance(kind) + 2, l.row.height()),
                Qt::AlignLeft | Qt::AlignVCenter, kind);
+    const bool darkPaper = _look.paper.lightnessF() < 0.5f;
+    const auto hooks = _node->hooks();
     for (const auto& [tag, rect] : tagChips()) {
+        if (!l.rowCompact) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(headerAlpha(_look.ink, 0.06));
+            p.drawRoundedRect(rect, 10, 10);
+        }
+        QColor dot = hooks && hooks->tagDotColor ? hooks->tagDotColor(tag, darkPaper) : QColor();
+        if (!dot.isValid())
+            dot = headerAlpha(_look.ink, 0.5);
         p.setPen(Qt::NoPen);
-        p.setBrush(headerAlpha(_look.ink, 0.08));
-        p.drawRoundedRect(rect, 10, 10);
-        p.setPen(headerAlpha(_look.ink, 0.75));
-        p.drawText(rect, Qt::AlignCenter, l.rowCompact ? tag.toUpper() : QLatin1Char('#') + tag);
+        p.setBrush(dot);
+        const qreal dotLeft = rect.left() + 8;
+        p.drawEllipse(QRectF(dotLeft, rect.center().y() - kHeaderTagDot / 2, kHeaderTagDot, kHeaderTagDot));
+        p.setPen(headerAlpha(subtle, l.rowCompact ? 0.6 : 0.7));
+        p.drawText(rect.adjusted(8 + kHeaderTagDot + kHeaderTagDotGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   headerTagLabel(tag, l.rowCompact));
+    }
+    if (const QRectF more = overflowChipRect(); !more.isEmpty()) {
+        p.setPen(headerAlpha(_look.ink, 0.5));
+        p.drawText(more, Qt::AlignCenter, QStringLiteral("+%1").arg(hiddenTags().size()));
     }
     if (_node->hooks() && _node->hooks()->onTagsClicked) {
         const QRectF add = addTagRect();
@@ -646,6 +696,11 @@ void NoteHeaderWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QRectF cover = coverRect();
     setHovered(true, cover.contains(event->position()));
+    // The "+N" chip names the tags it stands for.
+    const bool onMore = isMetadataShown() && overflowChipRect().contains(event->position());
+    const QString tip = onMore ? hiddenTags().join(QStringLiteral(", ")) : QString();
+    if (toolTip() != tip)
+        setToolTip(tip);
     QWidget::mouseMoveEvent(event);
 }
 
@@ -682,6 +737,12 @@ void NoteHeaderWidget::mousePressEvent(QMouseEvent* event)
     }
     if (!isMetadataShown())
         return;
+    if (overflowChipRect().contains(at)) {
+        _tagsExpanded = true;
+        setToolTip({});
+        update();
+        return;
+    }
     bool onTags = addTagRect().contains(at);
     for (const auto& chip : tagChips())
         onTags = onTags || chip.second.contains(at);

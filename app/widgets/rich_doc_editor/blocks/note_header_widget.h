@@ -55,7 +55,11 @@ public:
     bool showsAbstract() const;
     bool showsCover() const;
     // The clickable areas of the row, in the widget's coordinates.
+    // Shown tags: the first three (two in the compact row) until "+N" is clicked.
     QList<QPair<QString, QRectF>> tagChips() const;
+    // The "+N" chip of the tags not shown (empty when all are shown) and their names.
+    QRectF overflowChipRect() const;
+    QStringList hiddenTags() const;
     QRectF addTagRect() const;
     QRectF foldToggleRect() const;
     // The texts of the metadata row as shown ("Created 2024-03-05", badges).
@@ -150,6 +154,7 @@ private:
     QImage _coverImage;
     QElapsedTimer _coverClock;
     bool _confirmRemove = false;
+    bool _tagsExpanded = false; // "+N" clicked: every tag shown while the header lives
     int _confirmGeneration = 0;
 };
 

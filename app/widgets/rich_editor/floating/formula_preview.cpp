@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zn {
 
@@ -135,6 +137,24 @@ void FormulaPreview::place(QRect caret)
     const int left = std::clamp(caret.left(), 12, std::max(12, W - pw - 12));
     const int top = std::clamp(caret.bottom() + 48, 12, std::max(12, H - ph - 12));
     move(left, top);
+}
+
+bool FormulaPreview::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        const auto* g = static_cast<QNativeGestureEvent*>(event);
+        if (g->gestureType() == Qt::ZoomNativeGesture) {
+            // The gesture reports each step as a change of scale; tiny jitters are ignored.
+            const double scale = 1.0 + g->value();
+            if (std::abs(scale - 1.0) >= 0.005) {
+                _zoom = std::clamp(_zoom * scale, kMinZoom, kMaxZoom);
+                render();
+            }
+            event->accept();
+            return true;
+        }
+    }
+    return QFrame::event(event);
 }
 
 void FormulaPreview::wheelEvent(QWheelEvent* event)

@@ -9,7 +9,7 @@ class QToolButton;
 namespace zn {
 
 // The floating panel that shows the formula under the caret typeset, below the caret. It
-// can be zoomed (Ctrl+wheel, 0.6 to 4), pinned (then it stays where it is, can be dragged
+// can be zoomed (Ctrl+wheel or a pinch, 0.6 to 4), pinned (then it stays where it is, can be dragged
 // and survives caret moves) and closed (its button or Escape).
 class FormulaPreview : public QFrame {
     Q_OBJECT
@@ -31,6 +31,7 @@ Q_SIGNALS:
     void closeRequested();
 
 protected:
+    bool event(QEvent* event) override; // pinch gestures of a touchpad
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

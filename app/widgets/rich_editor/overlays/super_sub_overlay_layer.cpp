@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace zn {
 
 QList<SuperSubSpanLayout> SuperSubOverlayLayer::computeLayoutData(DocumentView& view, const QRectF& area)
@@ -13,6 +15,14 @@ QList<SuperSubSpanLayout> SuperSubOverlayLayer::computeLayoutData(DocumentView& 
     for (int i = 0; i < doc.nodeCount(); ++i) {
         const auto* text = dynamic_cast<const TextNode*>(doc.nodeAt(i).get());
         if (!text || text->text().toPlainText().isEmpty())
+            continue;
+        // Only a paragraph with a raised or lowered run needs its place; asking every node's
+        // rectangle would lay out the whole document at every paint.
+        const std::vector<AttributionSpan>& runs = text->text().spans().spans();
+        if (std::none_of(runs.begin(), runs.end(), [](const AttributionSpan& s) {
+                const QString id = s.attribution->id();
+                return id == QLatin1String("superscript") || id == QLatin1String("subscript");
+            }))
             continue;
         const std::optional<QRectF> box = view.nodeRect(text->id());
         if (!box || !box->intersects(area))

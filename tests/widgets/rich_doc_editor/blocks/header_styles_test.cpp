@@ -7,7 +7,9 @@
 #include "widgets/rich_doc_editor/blocks/note_header_widget.h"
 #include "widgets/rich_editor/ui_events.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -151,6 +153,51 @@ TEST(HeaderStyle, TheMetadataRowFoldsUnlessPinned)
     EXPECT_TRUE(w->isMetadataShown());
     test::mouseClick(w, w->tagChips()[0].second.center().toPoint());
     EXPECT_EQ(tagClicks, 1);
+}
+
+TEST(HeaderStyle, TagsShowDotsAndFoldTheRestIntoACountUntilClicked)
+{
+    for (bool dark : {false, true}) {
+        StyledHeader h(HeaderStyle::defaultStyle, [](NoteHeaderData& d) {
+            d.tags = {QStringLiteral("field"), QStringLiteral("birds"), QStringLiteral("river"), QStringLiteral("spring"),
+                      QStringLiteral("weir")};
+        }, dark);
+        QList<bool> asked;
+        h.hooks->tagDotColor = [&](const QString& tag, bool darkPaper) {
+            asked << darkPaper;
+            return tag == QLatin1String("birds") ? QColor(0xE53935) : QColor(0x1E88E5);
+        };
+        NoteHeaderWidget* w = h.widget();
+        ASSERT_NE(w, nullptr);
+        w->update();
+        BlockHost::settle();
+        const auto chips = w->tagChips();
+        ASSERT_EQ(chips.size(), 3);
+        EXPECT_EQ(w->hiddenTags(), QStringList({QStringLiteral("spring"), QStringLiteral("weir")}));
+        const QRectF more = w->overflowChipRect();
+        ASSERT_FALSE(more.isEmpty());
+        EXPECT_GT(more.left(), chips.back().second.right());
+        EXPECT_GT(w->addTagRect().left(), more.right());
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.first(), dark) << "the dot colour follows the paper";
+        // The pointer on "+2" names the hidden tags; a click shows them all.
+        QMouseEvent move(QEvent::MouseMove, more.center(), w->mapToGlobal(more.center()), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        EXPECT_EQ(w->toolTip(), QStringLiteral("spring, weir"));
+        EXPECT_TRUE(h.host->window.grab().toImage().save(
+            test::artifactPath(dark ? QStringLiteral("header_tags_dark.png") : QStringLiteral("header_tags_light.png"))));
+        test::mouseClick(w, more.center().toPoint());
+        EXPECT_EQ(w->tagChips().size(), 5);
+        EXPECT_TRUE(w->overflowChipRect().isEmpty());
+    }
+    // The compact row of the newspaper style shows two.
+    StyledHeader news(HeaderStyle::newspaper, [](NoteHeaderData& d) {
+        d.tags = {QStringLiteral("field"), QStringLiteral("birds"), QStringLiteral("river")};
+    });
+    ASSERT_NE(news.widget(), nullptr);
+    EXPECT_EQ(news.widget()->tagChips().size(), 2);
+    EXPECT_EQ(news.widget()->hiddenTags(), QStringList{QStringLiteral("river")});
 }
 
 TEST(HeaderStyle, TheCoverArrivesAfterRetriesAndItsButtonsAct)

@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include <QApplication>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <gtest/gtest.h>
 
 using namespace zn;
@@ -69,6 +72,19 @@ TEST(FormulaPreview, FollowsTheCaretHidesTheToolbarAndZooms)
     for (int i = 0; i < 20; ++i)
         preview->zoomStep(true);
     EXPECT_DOUBLE_EQ(preview->zoom(), FormulaPreview::kMaxZoom);
+    // A touchpad pinch scales by the gesture's step; a jitter under 0.005 does nothing.
+    auto pinch = [&](double value) {
+        QNativeGestureEvent e(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(10, 10),
+                              QPointF(10, 10), QPointF(10, 10), value, QPointF());
+        QApplication::sendEvent(preview, &e);
+    };
+    pinch(-0.5);
+    EXPECT_NEAR(preview->zoom(), 2.0, 1e-9);
+    pinch(0.004);
+    EXPECT_NEAR(preview->zoom(), 2.0, 1e-9);
+    for (int i = 0; i < 5; ++i)
+        pinch(-0.5);
+    EXPECT_DOUBLE_EQ(preview->zoom(), FormulaPreview::kMinZoom);
     // Leaving the formula closes an unpinned preview; a pinned one stays.
     h.select(id, 1, 1);
     h.settle();
