@@ -3,6 +3,7 @@
 #include "core/editor/table/table_metadata.h"
 #include "table_host_fixture.h"
 #include "widgets/rich_doc_editor/table/table_function_list.h"
+#include "widgets/rich_editor/math/math_edit_dialog.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -456,6 +457,43 @@ TEST(TableGridAutoFill, TheFillHandleContinuesTheEditedCell)
     TableHost::settle();
     EXPECT_EQ(columnTexts(h, 1), (QStringList{"Label", "Week 1", "Week 2", "Week 3", "", ""}));
     EXPECT_EQ(h.grid()->selectionBounds(), (std::array<int, 4>{1, 1, 3, 1}));
+}
+
+MathEditDialog* openMathDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<MathEditDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+TEST(TableGridFormulaInput, CtrlMInsertsAFormulaIntoTheCellBeingEdited)
+{
+    TableHost h(kFourRows);
+    TableGridWidget* g = h.grid();
+    ASSERT_TRUE(g);
+    QPlainTextEdit* editor = openEditor(h, g, 1, 2);
+    ASSERT_TRUE(editor);
+    h.key(Qt::Key_M, Qt::ControlModifier);
+    MathEditDialog* dialog = openMathDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(g->cellEditor(), editor); // the edit waits for the dialog
+    dialog->editor()->setPlainText(QStringLiteral("x^2"));
+    dialog->submit();
+    TableHost::settle();
+    ASSERT_EQ(g->cellEditor(), editor);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("a$x^2$"));
+    // A dismissed dialog inserts nothing. (Keys go to the editor: the offscreen window
+    // does not become active again by itself once the dialog closed.)
+    QTest::keyClick(editor, Qt::Key_M, Qt::ControlModifier);
+    dialog = openMathDialog();
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    TableHost::settle();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("a$x^2$"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    TableHost::settle();
+    EXPECT_EQ(h.cell(1, 2), QStringLiteral("a$x^2$"));
 }
 
 void shootInput(const char* name, const QString& paper, const QString& ink)
