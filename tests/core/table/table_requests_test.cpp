@@ -109,6 +109,30 @@ TEST(TableCommands, ColumnsMoveWithTheirAlignmentsAndWidths)
     EXPECT_EQ(variantJsonObject(e.table()->metadata().value(table_keys::columnAligns))->size(), 2u);
 }
 
+TEST(TableCommands, MovesThatWouldTearAMergedRegionAreRefused)
+{
+    NodeMetadata m;
+    m.set(table_keys::mergedCells, tableMergedRegionsValue({TableRegion{1, 1, 2, 2}}));
+    TableDoc d(tableOf({{"a", "b", "c", "d"}, {"e", "f", "g", "h"}, {"i", "j", "k", "l"}, {"m", "n", "o", "p"}}, m));
+    const QString id = QStringLiteral("t");
+    // Rows 1..2 and columns 1..2 hold the region: a move whose span meets them is refused.
+    EXPECT_FALSE(d.host->moveRow(id, 0, 1));
+    EXPECT_FALSE(d.host->moveRow(id, 3, 0));
+    EXPECT_FALSE(d.host->moveColumn(id, 3, 2));
+    EXPECT_EQ(d.messages.size(), 3);
+    EXPECT_EQ(d.messages.front(), QStringLiteral("Merged cells are in the way. Unmerge them to move this row or column."));
+    EXPECT_TRUE(d.snapshots.isEmpty());
+    // Moves beside the region go through and leave it where it is; a column move across a
+    // region that spans every column it crosses is still refused.
+    NodeMetadata top;
+    top.set(table_keys::mergedCells, tableMergedRegionsValue({TableRegion{2, 0, 3, 0}}));
+    TableDoc e(tableOf({{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}}, top));
+    EXPECT_TRUE(e.host->moveRow(id, 0, 1));
+    EXPECT_FALSE(e.host->moveColumn(id, 1, 0));
+    EXPECT_EQ(e.texts()[0][0], QStringLiteral("c"));
+    EXPECT_EQ(tableMergedRegions(e.table()->metadata()), (std::vector<TableRegion>{{2, 0, 3, 0}}));
+}
+
 TEST(TableCommands, MergeJoinsTextsDropsImagesAndReplacesOverlaps)
 {
     auto base = tableOf({{" x ", ""}, {"y", "z"}, {"p", "q"}});

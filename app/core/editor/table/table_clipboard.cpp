@@ -28,6 +28,44 @@ QString tableClipboardText(const KXTableNode& table, int top, int left, int bott
     return out;
 }
 
+namespace {
+
+std::optional<TableImageClipboard>& tableImageClipboardRecord()
+{
+    static std::optional<TableImageClipboard> record;
+    return record;
+}
+
+} // namespace
+
+const std::optional<TableImageClipboard>& tableImageClipboard()
+{
+    return tableImageClipboardRecord();
+}
+
+void setTableImageClipboard(std::optional<TableImageClipboard> record)
+{
+    tableImageClipboardRecord() = std::move(record);
+}
+
+std::vector<std::vector<std::optional<QString>>> tableClipboardImages(const KXTableNode& table, int top, int left,
+                                                                      int bottom, int right)
+{
+    const int lastRow = table.rowCount() - 1;
+    const int lastCol = table.colCount() - 1;
+    top = std::clamp(top, 0, lastRow);
+    bottom = std::clamp(bottom, 0, lastRow);
+    left = std::clamp(left, 0, lastCol);
+    right = std::clamp(right, 0, lastCol);
+    std::vector<std::vector<std::optional<QString>>> out;
+    for (int r = std::min(top, bottom); r <= std::max(top, bottom); ++r) {
+        out.emplace_back();
+        for (int c = std::min(left, right); c <= std::max(left, right); ++c)
+            out.back().push_back(table.cellImageAt(r, c));
+    }
+    return out;
+}
+
 std::vector<QStringList> parseTableClipboardText(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -48,7 +86,12 @@ std::vector<QStringList> parseTableClipboardText(QString text)
 bool pasteIntoTable(TableEditHost& host, const QString& nodeId, int row, int col, const QString& text)
 {
     const auto rows = parseTableClipboardText(text);
-    if (rows.empty())
+    // The copied images come along only with the very text of their copy (whatever its line ends).
+    const auto& record = tableImageClipboard();
+    QString plainEnds = text;
+    plainEnds.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const bool withImages = record && (record->text == text || record->text == plainEnds);
+    if (rows.empty() && !withImages)
         return false;
     const auto table = host.table(nodeId);
     if (!table)
@@ -64,6 +107,17 @@ bool pasteIntoTable(TableEditHost& host, const QString& nodeId, int row, int col
     for (int i = 0; i < int(rows.size()); ++i)
         for (int k = 0; k < int(rows[size_t(i)].size()); ++k)
             batch.cells.emplace_back(row + i, col + k, rows[size_t(i)][k]);
+    if (withImages) {
+        // Only into cells the table had before this paste grew it.
+        for (int i = 0; i < int(record->images.size()) && row + i < table->rowCount(); ++i) {
+            const auto& line = record->images[size_t(i)];
+            for (int j = 0; j < int(line.size()) && col + j < table->colCount(); ++j)
+                if (line[size_t(j)] != table->cellImageAt(row + i, col + j))
+                    batch.images.emplace_back(row + i, col + j, line[size_t(j)]);
+        }
+    }
+    if (batch.cells.empty() && batch.images.empty())
+        return false;
     return host.updateCells(nodeId, batch, QStringLiteral("tablePaste"));
 }
 

@@ -23,6 +23,11 @@ QString tableRefusal(const KXTableNode* table, const EditRequest& request)
         return S::tr(QStringLiteral("Select two or more cells to merge."), QStringLiteral("请选择两个或更多单元格再合并。"));
     if (dynamic_cast<const KXUnmergeTableCellsRequest*>(&request))
         return S::tr(QStringLiteral("This cell is not merged."), QStringLiteral("此单元格没有合并。"));
+    if (const auto* move = dynamic_cast<const KXTableMoveRequest*>(&request);
+        move && tableMoveCrossesMerge(*table, move->fromIndex, move->toIndex,
+                                      dynamic_cast<const KXMoveTableRowRequest*>(&request) != nullptr))
+        return S::tr(QStringLiteral("Merged cells are in the way. Unmerge them to move this row or column."),
+                     QStringLiteral("有合并的单元格挡住了。请先取消合并再移动此行或此列。"));
     if (dynamic_cast<const KXSortTableByColumnRequest*>(&request))
         return S::tr(QStringLiteral("Sorting needs at least two rows below the header."),
                      QStringLiteral("排序需要表头下至少有两行。"));

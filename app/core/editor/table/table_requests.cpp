@@ -122,6 +122,8 @@ std::shared_ptr<KXTableNode> moveRow(const KXTableNode& t, int from, int to)
 {
     if (from == to || from < 0 || to < 0 || from >= t.rowCount() || to >= t.rowCount())
         return nullptr;
+    if (tableMoveCrossesMerge(t, from, to, true))
+        return nullptr;
     auto cells = t.cells();
     auto images = t.cellImages();
     moveEntry(cells, from, to);
@@ -132,6 +134,8 @@ std::shared_ptr<KXTableNode> moveRow(const KXTableNode& t, int from, int to)
 std::shared_ptr<KXTableNode> moveColumn(const KXTableNode& t, int from, int to)
 {
     if (from == to || from < 0 || to < 0 || from >= t.colCount() || to >= t.colCount())
+        return nullptr;
+    if (tableMoveCrossesMerge(t, from, to, false))
         return nullptr;
     auto cells = t.cells();
     auto images = t.cellImages();
@@ -333,6 +337,19 @@ std::unique_ptr<EditCommand> kxTableRequestHandler(const EditRequest& request)
     if (!change)
         return nullptr;
     return std::make_unique<TableEditCommand>(change->first, std::move(change->second));
+}
+
+bool tableMoveCrossesMerge(const KXTableNode& table, int from, int to, bool rows)
+{
+    const int lo = std::min(from, to);
+    const int hi = std::max(from, to);
+    for (const auto& r : tableMergedRegions(table.metadata())) {
+        const int first = rows ? r.top : r.left;
+        const int last = rows ? r.bottom : r.right;
+        if (last >= lo && first <= hi)
+            return true;
+    }
+    return false;
 }
 
 std::shared_ptr<KXTableNode> applyTableRequest(const KXTableNode& table, const EditRequest& request)

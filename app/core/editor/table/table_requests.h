@@ -101,6 +101,10 @@ struct KXUpdateTableMetadataRequest : EditRequest {
 
 class KXTableNode;
 
+// Whether moving row (or column) `from` to `to` would shift a merged region's cells: the
+// regions are stored by index, so such a move is refused instead of tearing them apart.
+bool tableMoveCrossesMerge(const KXTableNode& table, int from, int to, bool rows);
+
 // A request of the table to its command; null for any other request.
 std::unique_ptr<EditCommand> kxTableRequestHandler(const EditRequest& request);
 // The node a table request makes of `table` (whatever id the request names), or null when

@@ -31,4 +31,34 @@ std::vector<double> tableAutoFitWidths(const KXTableNode& table, const QFont& fo
     return widths;
 }
 
+std::vector<double> tableAutoFitHeights(const KXTableNode& table, const QFont& font, const std::vector<double>& columnWidths)
+{
+    constexpr double kFitRowMin = 28;
+    constexpr double kFitRowMax = 150;
+    constexpr double kFitImageHeight = 108;
+    constexpr double kFitTextPad = 20;
+    constexpr double kFitSidePad = 24;
+    QFont bold = font;
+    bold.setWeight(QFont::DemiBold);
+    std::vector<double> heights;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const QFontMetricsF metrics(r == 0 ? bold : font);
+        double tallest = kFitRowMin;
+        for (int c = 0; c < table.colCount(); ++c) {
+            const bool image = table.cellImageAt(r, c).has_value();
+            double h = image ? kFitImageHeight : kFitRowMin;
+            const QString text = table.cellAt(r, c).toPlainText();
+            if (!text.isEmpty()) {
+                const double width = size_t(c) < columnWidths.size() ? columnWidths[size_t(c)] : kTableDefaultColumnWidth;
+                const QRectF box = metrics.boundingRect(QRectF(0, 0, std::max(1.0, width - kFitSidePad), 1e6),
+                                                        Qt::TextWordWrap, text);
+                h = (image ? kFitImageHeight : 0) + box.height() + kFitTextPad;
+            }
+            tallest = std::max(tallest, h);
+        }
+        heights.push_back(std::clamp(std::ceil(tallest), kFitRowMin, kFitRowMax));
+    }
+    return heights;
+}
+
 } // namespace zn

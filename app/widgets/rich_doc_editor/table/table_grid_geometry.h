@@ -12,8 +12,10 @@ class KXTableNode;
 // rows in view or the cell under a point is a binary search, whatever the table's size.
 class TableGridGeometry {
 public:
+    // Without widths of its own (no overrides, no stored list) a table shares `fillWidth`
+    // among its columns, each at least the default width.
     void rebuild(const KXTableNode& table, const std::vector<double>& widthOverrides = {},
-                 const std::vector<double>& heightOverrides = {});
+                 const std::vector<double>& heightOverrides = {}, double fillWidth = 0);
 
     int rowCount() const { return int(_rowY.size()) - 1; }
     int colCount() const { return int(_colX.size()) - 1; }
@@ -25,6 +27,10 @@ public:
     double totalHeight() const { return _rowY.back(); }
     double columnWidth(int col) const { return colRight(col) - colLeft(col); }
     std::vector<double> columnWidths() const;
+    // Whether the widths come from overrides or the stored list, not from sharing.
+    bool explicitWidths() const { return _explicitWidths; }
+    // The narrowest the columns get: their explicit widths, else the default per column.
+    double minimumWidth() const { return _minimumWidth; }
     std::vector<double> rowHeights() const;
 
     // The row or column holding a coordinate, clamped into the table.
@@ -37,6 +43,8 @@ public:
 private:
     std::vector<double> _rowY{0};
     std::vector<double> _colX{0};
+    bool _explicitWidths = false;
+    double _minimumWidth = 0;
 };
 
 } // namespace zn

@@ -140,14 +140,38 @@ QMenu* createTableGridMenu(TableGridWidget& grid, TableEditHost& host, QWidget* 
             // A factor of 1 is stored as no entry.
             [paintCells, f = s.factor] { paintCells(table_keys::cellFontSizes, f == 1.0 ? QVariant() : QVariant(f)); });
 
+    menu->addSection(tableMenuText("TABLE ALIGN", "表格对齐"));
+    const struct {
+        const char* name;
+        const char* en;
+        const char* zh;
+        TableGridWidget::FrameAlign align;
+    } frameAligns[] = {{"frame_align_left", "Left", "左对齐", TableGridWidget::FrameAlign::left},
+                       {"frame_align_center", "Center", "居中", TableGridWidget::FrameAlign::center},
+                       {"frame_align_right", "Right", "右对齐", TableGridWidget::FrameAlign::right}};
+    for (const auto& a : frameAligns) {
+        QAction* action = add(menu, a.name, tableMenuText(a.en, a.zh), [g, align = a.align] {
+            if (g)
+                g->setFrameAlign(align);
+        });
+        action->setCheckable(true);
+        action->setChecked(grid.frameAlign() == a.align);
+    }
+    menu->addSection(tableMenuText("STYLE", "样式"));
+    QAction* zebra = add(menu, "toggle_zebra", tableMenuText("Zebra stripes", "斑马纹"), [g] {
+        if (g)
+            g->toggleZebraStripes();
+    });
+    zebra->setCheckable(true);
+    zebra->setChecked(grid.zebraStripes());
+
     menu->addSection(tableMenuText("SORT", "排序"));
     add(menu, "sort_asc", tableMenuText("Sort A → Z", "升序 A → Z"), [h, id, col] { h->sortByColumn(id, col, true); });
     add(menu, "sort_desc", tableMenuText("Sort Z → A", "降序 Z → A"), [h, id, col] { h->sortByColumn(id, col, false); });
     menu->addSection(tableMenuText("SIZE", "尺寸"));
     add(menu, "width_fit_content", tableMenuText("Auto-fit columns", "自适应列宽"), [g] { if (g) g->autoFitColumns(); });
-    add(menu, "width_reset", tableMenuText("Reset widths", "重置宽度"), [h, id] {
-        h->updateMetadata(id, table_keys::columnWidths, QVariant());
-    });
+    add(menu, "height_fit_content", tableMenuText("Auto-fit rows", "自适应行高"), [g] { if (g) g->autoFitRows(); });
+    add(menu, "width_reset", tableMenuText("Reset widths", "重置宽度"), [g] { if (g) g->resetTableWidth(); });
     add(menu, "export_csv", tableMenuText("Copy as CSV", "复制为 CSV"), [node] {
         QStringList lines;
         for (int r = 0; r < node->rowCount(); ++r) {

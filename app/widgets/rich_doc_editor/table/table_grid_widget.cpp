@@ -5,6 +5,7 @@
 #include "core/editor/table/table_edit_host.h"
 #include "core/editor/table/table_metadata.h"
 #include "widgets/rich_doc_editor/table/table_auto_fit.h"
+#include "widgets/rich_doc_editor/table/table_function_list.h"
 #include "widgets/rich_doc_editor/table/table_grid_menu.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +51,20 @@ TableGridWidget::TableGridWidget(std::shared_ptr<TableEditHost> host, std::share
         placeEditor();
         update();
     });
+    _headerLongPress = new QTimer(this);
+    _headerLongPress->setSingleShot(true);
+    _headerLongPress->setInterval(kHeaderLongPressMs);
+    connect(_headerLongPress, &QTimer::timeout, this, [this] { startHeaderMove(); });
+    _functionListTimer = new QTimer(this);
+    _functionListTimer->setSingleShot(true);
+    _functionListTimer->setInterval(kFunctionListDelayMs);
+    connect(_functionListTimer, &QTimer::timeout, this, [this] { updateFunctionList(); });
     rebuildGeometry();
 }
 
 TableGridWidget::~TableGridWidget()
 {
+    delete _functionList.data();
     if (_caretSuppressed && _suppressCaret)
         _suppressCaret(false);
     if (_host && _node)
@@ -81,11 +92,13 @@ void TableGridWidget::setNode(std::shared_ptr<const KXTableNode> node)
 
 void TableGridWidget::rebuildGeometry()
 {
-    _geometry.rebuild(*_node, _widthOverrides, _heightOverrides);
+    _geometry.rebuild(*_node, _widthOverrides, _heightOverrides,
+                      _widthMode == WidthMode::fitWindow ? fillWidthFor(width()) : 0);
     _regions.clear();
     for (const auto& r : tableMergedRegions(_node->metadata()))
         if (r.bottom < _node->rowCount() && r.right < _node->colCount())
             _regions.push_back({r.top, r.left, r.bottom, r.right});
+    updateFrameLead();
     updateScrollBar();
 }
 
@@ -116,7 +129,7 @@ int TableGridWidget::horizontalOffset() const
 
 int TableGridWidget::heightForWidth(int width) const
 {
-    const bool scrolls = kRowHeaderWidth + _geometry.totalWidth() > width;
+    const bool scrolls = _geometry.minimumWidth() > fillWidthFor(width) + 0.5;
     return kColumnHeaderHeight + int(std::ceil(_geometry.totalHeight())) + 2 +
            (scrolls ? _hbar->sizeHint().height() : 0);
 }
@@ -143,7 +156,7 @@ void TableGridWidget::updateScrollBar()
 
 void TableGridWidget::resizeEvent(QResizeEvent*)
 {
-    updateScrollBar();
+    rebuildGeometry();
     placeEditor();
 }
 
@@ -171,7 +184,7 @@ QRect TableGridWidget::cellRect(int row, int col) const
         bottom = (*r)[2];
         right = (*r)[3];
     }
-    const int x0 = kRowHeaderWidth - horizontalOffset();
+    const int x0 = columnsLeft() - horizontalOffset();
     const QPointF a(x0 + _geometry.colLeft(left), kColumnHeaderHeight + _geometry.rowTop(top));
     const QPointF b(x0 + _geometry.colRight(right), kColumnHeaderHeight + _geometry.rowBottom(bottom));
     return QRectF(a, b).toRect();
@@ -195,13 +208,13 @@ void TableGridWidget::paintEvent(QPaintEvent* event)
     const int gridBottom = height() - (_hbar->isVisible() ? _hbar->height() : 0);
     const double top = std::max(0, exposed.top() - kColumnHeaderHeight);
     const double bottom = std::max(0, std::min(exposed.bottom() + 1, gridBottom) - kColumnHeaderHeight);
-    const double left = std::max(0, exposed.left() - kRowHeaderWidth) + scrollX;
-    const double right = std::max(0, exposed.right() + 1 - kRowHeaderWidth) + scrollX;
+    const double left = std::max(0, exposed.left() - columnsLeft()) + scrollX;
+    const double right = std::max(0, exposed.right() + 1 - columnsLeft()) + scrollX;
     const auto [firstRow, lastRow] = _geometry.rowsIn(top, std::max(top + 1, bottom));
     const auto [firstCol, lastCol] = _geometry.colsIn(left, std::max(left + 1, right));
 
     p.save();
-    p.setClipRect(QRect(kRowHeaderWidth, kColumnHeaderHeight, width() - kRowHeaderWidth, gridBottom - kColumnHeaderHeight)
+    p.setClipRect(QRect(columnsLeft(), kColumnHeaderHeight, width() - columnsLeft(), gridBottom - kColumnHeaderHeight)
                       .intersected(exposed));
     const auto [selTop, selLeft, selBottom, selRight] = selectionBounds();
     for (int r = firstRow; r <= lastRow; ++r) {
@@ -241,12 +254,27 @@ void TableGridWidget::paintCell(QPainter& p, int row, int col, const QRect& rect
     const NodeMetadata& m = _node->metadata();
     if (const auto bg = tableCellColor(m, row, col))
         p.fillRect(rect, *bg);
+    else if (row == 0)
+        p.fillRect(rect, inkAt(0.06));
+    else if (_zebraStripes && row % 2 == 1)
+        p.fillRect(rect, inkAt(0.035));
+    if (inFillPreview(row, col)) {
+        QColor blue = QColor::fromRgb(0x21, 0x96, 0xF3);
+        blue.setAlphaF(0.15F);
+        p.fillRect(rect, blue);
+    }
+    if (!_formulaRefs.empty())
+        if (const QColor tint = formulaTintAt(row, col); tint.isValid())
+            p.fillRect(rect, tint);
     p.setPen(QPen(inkAt(0.18), 1));
     p.drawLine(rect.topRight() - QPoint(0, 0), rect.bottomRight() + QPoint(0, 1));
     p.drawLine(rect.bottomLeft() + QPoint(0, 0), rect.bottomRight() + QPoint(1, 0));
     if (row == _editRow && col == _editCol && _editor)
         return;
     const QString text = shownText(row, col);
+    QRect textRect = rect;
+    if (const auto image = _node->cellImageAt(row, col))
+        textRect = paintCellImage(p, *image, rect, !text.isEmpty());
     if (text.isEmpty())
         return;
     QFont f = _look.font;
@@ -266,7 +294,7 @@ void TableGridWidget::paintCell(QPainter& p, int row, int col, const QRect& rect
         align |= Qt::AlignLeft;
         break;
     }
-    p.drawText(rect.adjusted(kTableCellPadding, 2, -kTableCellPadding, -2), int(align) | Qt::TextWordWrap, text);
+    p.drawText(textRect.adjusted(kTableCellPadding, 2, -kTableCellPadding, -2), int(align) | Qt::TextWordWrap, text);
 }
 
 void TableGridWidget::paintHeaders(QPainter& p, const QRect& exposed, int firstRow, int lastRow, int firstCol, int lastCol)
@@ -281,42 +309,53 @@ void TableGridWidget::paintHeaders(QPainter& p, const QRect& exposed, int firstR
     const QColor selectedBand = inkAt(0.12);
     // Column letters.
     p.save();
-    p.setClipRect(QRect(kRowHeaderWidth, 0, width() - kRowHeaderWidth, kColumnHeaderHeight).intersected(exposed));
-    p.fillRect(QRect(kRowHeaderWidth, 0, width(), kColumnHeaderHeight), _look.paper);
+    p.setClipRect(QRect(columnsLeft(), 0, width() - columnsLeft(), kColumnHeaderHeight).intersected(exposed));
+    p.fillRect(QRect(columnsLeft(), 0, width(), kColumnHeaderHeight), _look.paper);
     for (int c = firstCol; c <= lastCol; ++c) {
-        const int x = kRowHeaderWidth - scrollX + int(_geometry.colLeft(c));
+        const int x = columnsLeft() - scrollX + int(_geometry.colLeft(c));
         const QRect r(x, 0, int(_geometry.columnWidth(c)), kColumnHeaderHeight);
-        p.fillRect(r, c >= selLeft && c <= selRight ? selectedBand : band);
+        QColor fill = c >= selLeft && c <= selRight ? selectedBand : band;
+        if (c == _draggingCol)
+            fill.setAlphaF(fill.alphaF() * 0.5F);
+        p.fillRect(r, fill);
         p.setPen(inkAt(0.18));
         p.drawLine(r.topRight(), r.bottomRight());
+        if (c == _colDropTarget)
+            p.fillRect(QRect(r.left(), 0, 2, kColumnHeaderHeight), palette().color(QPalette::Highlight));
         p.setPen(inkAt(0.6));
         p.drawText(r, Qt::AlignCenter, TableFormulaEvaluator::columnLabel(c));
     }
     p.restore();
     // Row numbers.
     p.save();
-    p.setClipRect(QRect(0, kColumnHeaderHeight, kRowHeaderWidth, gridBottom - kColumnHeaderHeight).intersected(exposed));
+    p.setClipRect(QRect(_frameLead, kColumnHeaderHeight, kRowHeaderWidth, gridBottom - kColumnHeaderHeight).intersected(exposed));
     for (int r = firstRow; r <= lastRow; ++r) {
-        const QRect rect(0, kColumnHeaderHeight + int(_geometry.rowTop(r)), kRowHeaderWidth,
+        const QRect rect(_frameLead, kColumnHeaderHeight + int(_geometry.rowTop(r)), kRowHeaderWidth,
                          int(_geometry.rowBottom(r) - _geometry.rowTop(r)));
-        p.fillRect(rect, r >= selTop && r <= selBottom ? selectedBand : band);
+        QColor fill = r >= selTop && r <= selBottom ? selectedBand : band;
+        if (r == _draggingRow)
+            fill.setAlphaF(fill.alphaF() * 0.5F);
+        p.fillRect(rect, fill);
         p.setPen(inkAt(0.18));
         p.drawLine(rect.bottomLeft(), rect.bottomRight());
+        if (r == _rowDropTarget)
+            p.fillRect(QRect(rect.left(), rect.top(), kRowHeaderWidth, 2), palette().color(QPalette::Highlight));
         p.setPen(inkAt(0.6));
         p.drawText(rect, Qt::AlignCenter, QString::number(r + 1));
     }
     p.restore();
     // The corner, and the frame around the whole grid.
-    p.fillRect(QRect(0, 0, kRowHeaderWidth, kColumnHeaderHeight), band);
+    p.fillRect(QRect(_frameLead, 0, kRowHeaderWidth, kColumnHeaderHeight), band);
     p.setPen(inkAt(0.3));
     // The frame runs on the last pixel of the outer cells, where their own lines are.
-    const int frameRight = std::min(width() - 1, kRowHeaderWidth - scrollX + int(_geometry.totalWidth()) - 1);
+    const int frameRight = std::min(width() - 1, columnsLeft() - scrollX + int(_geometry.totalWidth()) - 1);
     const int frameBottom = std::min(gridBottom - 1, kColumnHeaderHeight + int(_geometry.totalHeight()) - 1);
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(QPoint(0, 0), QPoint(frameRight, frameBottom)));
+    p.drawRect(QRect(QPoint(_frameLead, 0), QPoint(frameRight, frameBottom)));
     p.setPen(inkAt(0.18));
-    p.drawLine(kRowHeaderWidth, 0, kRowHeaderWidth, frameBottom);
-    p.drawLine(0, kColumnHeaderHeight, frameRight, kColumnHeaderHeight);
+    p.drawLine(columnsLeft(), 0, columnsLeft(), frameBottom);
+    p.drawLine(_frameLead, kColumnHeaderHeight, frameRight, kColumnHeaderHeight);
+    paintHeaderMove(p);
 }
 
 // --- Pointer ---
@@ -326,13 +365,15 @@ TableGridWidget::Hit TableGridWidget::hitAt(QPoint pos) const
     const int gridBottom = height() - (_hbar->isVisible() ? _hbar->height() : 0);
     if (pos.y() >= gridBottom)
         return {};
-    const double x = pos.x() - kRowHeaderWidth + horizontalOffset();
+    const double x = pos.x() - columnsLeft() + horizontalOffset();
     const double y = pos.y() - kColumnHeaderHeight;
     if (x > _geometry.totalWidth() + kTableEdgeGrab || y > _geometry.totalHeight() + kTableEdgeGrab)
         return {};
     const int col = _geometry.colAt(x);
     const int row = _geometry.rowAt(y);
-    if (pos.y() < kColumnHeaderHeight && pos.x() < kRowHeaderWidth)
+    if (pos.x() < _frameLead)
+        return {};
+    if (pos.y() < kColumnHeaderHeight && pos.x() < columnsLeft())
         return {Hit::corner, 0, 0};
     if (pos.y() < kColumnHeaderHeight) {
         // The nearer column edge within grabbing distance resizes that column.
@@ -341,7 +382,7 @@ TableGridWidget::Hit TableGridWidget::hitAt(QPoint pos) const
                 return {Hit::columnEdge, 0, c};
         return {Hit::columnHeader, 0, col};
     }
-    if (pos.x() < kRowHeaderWidth) {
+    if (pos.x() < columnsLeft()) {
         for (int r : {row - 1, row})
             if (r >= 0 && std::abs(y - _geometry.rowBottom(r)) <= kTableEdgeGrab)
                 return {Hit::rowEdge, r, 0};
@@ -355,6 +396,9 @@ TableGridWidget::Hit TableGridWidget::hitAt(QPoint pos) const
 void TableGridWidget::mousePressEvent(QMouseEvent* event)
 {
     const Hit hit = hitAt(event->position().toPoint());
+    // A click after an operator of a formula being typed puts in the cell's reference.
+    if (event->button() == Qt::LeftButton && hit.kind == Hit::cell && _editor && startFormulaPick(hit.row, hit.col))
+        return;
     if (_editor && !(hit.kind == Hit::cell && hit.row == _editRow && hit.col == _editCol))
         commitEditing();
     setFocus(Qt::MouseFocusReason);
@@ -375,6 +419,9 @@ void TableGridWidget::mousePressEvent(QMouseEvent* event)
         _drag = Drag::cells;
         break;
     case Hit::columnHeader:
+        _pressedHeader = hit;
+        _headerDragPos = {};
+        _headerLongPress->start();
         if (!extend || !_anchorCol)
             _anchorCol = hit.col;
         _activeCol = hit.col;
@@ -383,6 +430,9 @@ void TableGridWidget::mousePressEvent(QMouseEvent* event)
         update();
         break;
     case Hit::rowHeader:
+        _pressedHeader = hit;
+        _headerDragPos = {};
+        _headerLongPress->start();
         if (!extend || !_anchorRow)
             _anchorRow = hit.row;
         _activeRow = hit.row;
@@ -421,7 +471,7 @@ void TableGridWidget::mouseMoveEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     switch (_drag) {
     case Drag::cells: {
-        const Hit hit = hitAt(QPoint(std::clamp(pos.x(), kRowHeaderWidth, width() - 1),
+        const Hit hit = hitAt(QPoint(std::clamp(pos.x(), columnsLeft(), width() - 1),
                                      std::clamp(pos.y(), kColumnHeaderHeight, height() - 1)));
         if (hit.kind == Hit::cell && (hit.row != _activeRow || hit.col != _activeCol)) {
             if (!_anchorRow) {
@@ -448,6 +498,28 @@ void TableGridWidget::mouseMoveEvent(QMouseEvent* event)
         updateGeometry();
         update();
         return;
+    case Drag::moveRow: {
+        // Along the rows only: the header under the pointer's height takes the drop.
+        _headerDragPos = pos;
+        const int row = _geometry.rowAt(pos.y() - kColumnHeaderHeight);
+        _rowDropTarget = row != _draggingRow ? row : -1;
+        update();
+        return;
+    }
+    case Drag::moveColumn: {
+        _headerDragPos = pos;
+        const int col = _geometry.colAt(pos.x() - columnsLeft() + horizontalOffset());
+        _colDropTarget = col != _draggingCol ? col : -1;
+        update();
+        return;
+    }
+    case Drag::formulaRange: {
+        const Hit hit = hitAt(QPoint(std::clamp(pos.x(), columnsLeft(), width() - 1),
+                                     std::clamp(pos.y(), kColumnHeaderHeight, height() - 1)));
+        if (hit.kind == Hit::cell)
+            updateFormulaPick(hit.row, hit.col);
+        return;
+    }
     case Drag::none:
         break;
     }
@@ -459,7 +531,25 @@ void TableGridWidget::mouseMoveEvent(QMouseEvent* event)
 
 void TableGridWidget::mouseReleaseEvent(QMouseEvent*)
 {
+    _headerLongPress->stop();
+    _pressedHeader = {};
     const Drag drag = std::exchange(_drag, Drag::none);
+    if (drag == Drag::moveRow || drag == Drag::moveColumn) {
+        const int from = drag == Drag::moveRow ? _draggingRow : _draggingCol;
+        const int to = drag == Drag::moveRow ? _rowDropTarget : _colDropTarget;
+        cancelHeaderMove();
+        if (to >= 0 && drag == Drag::moveRow)
+            moveRowTo(from, to);
+        else if (to >= 0)
+            moveColumnTo(from, to);
+        return;
+    }
+    if (drag == Drag::formulaRange) {
+        _pickStart.reset();
+        if (_editor)
+            _editor->setFocus(Qt::MouseFocusReason);
+        return;
+    }
     if (drag == Drag::columnWidth) {
         const auto widths = std::exchange(_widthOverrides, {});
         if (std::lround(widths[size_t(_dragIndex)]) != std::lround(_dragStartSize))
@@ -515,6 +605,8 @@ void TableGridWidget::setActiveCell(int row, int col, bool extend)
         _anchorRow.reset();
         _anchorCol.reset();
     }
+    if (row != _activeRow || col != _activeCol)
+        setFormulaReferences({});
     _activeRow = row;
     _activeCol = col;
     _host->reportActiveCell(_node->id(), row, col);
@@ -622,7 +714,9 @@ void TableGridWidget::keyPressEvent(QKeyEvent* event)
         clearSelection();
         return;
     case Qt::Key_Escape:
-        if (_anchorRow || _anchorCol) {
+        if (_drag == Drag::moveRow || _drag == Drag::moveColumn) {
+            cancelHeaderMove();
+        } else if (_anchorRow || _anchorCol) {
             _anchorRow.reset();
             _anchorCol.reset();
             update();
@@ -722,6 +816,9 @@ void TableGridWidget::startEditing(const QString& initialText, bool replace)
     editor->moveCursor(QTextCursor::End);
     editor->installEventFilter(this);
     _editor = editor;
+    connect(editor, &QPlainTextEdit::textChanged, this, [this] { onEditorChanged(); });
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { onEditorChanged(); });
+    onEditorChanged();
     placeEditor();
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
@@ -730,6 +827,7 @@ void TableGridWidget::startEditing(const QString& initialText, bool replace)
 
 void TableGridWidget::placeEditor()
 {
+    placeFillHandle();
     if (!_editor)
         return;
     _editor->setGeometry(cellRect(_editRow, _editCol).adjusted(2, 2, -2, -2));
@@ -742,12 +840,15 @@ bool TableGridWidget::commitEditing()
     const QString text = _editor->toPlainText();
     const int row = _editRow;
     const int col = _editCol;
+    hideFunctionList();
     QPointer<QPlainTextEdit> editor = _editor;
     _editor.clear();
     _editRow = _editCol = -1;
+    editor->disconnect(this);
     editor->removeEventFilter(this);
     editor->hide();
     editor->deleteLater();
+    placeFillHandle();
     setFocus(Qt::OtherFocusReason);
     update();
     if (row < _node->rowCount() && col < _node->colCount() && text != tableCellSource(*_node, row, col))
@@ -759,12 +860,15 @@ void TableGridWidget::cancelEditing()
 {
     if (!_editor)
         return;
+    hideFunctionList();
     QPointer<QPlainTextEdit> editor = _editor;
     _editor.clear();
     _editRow = _editCol = -1;
+    editor->disconnect(this);
     editor->removeEventFilter(this);
     editor->hide();
     editor->deleteLater();
+    placeFillHandle();
     setFocus(Qt::OtherFocusReason);
     update();
 }
@@ -778,7 +882,8 @@ bool TableGridWidget::eventFilter(QObject* watched, QEvent* event)
         // A popup (the context menu) takes focus for a while; the edit stays open.
         if (fe->reason() != Qt::PopupFocusReason)
             QMetaObject::invokeMethod(this, [this, guard = QPointer<QPlainTextEdit>(_editor)] {
-                if (guard && guard == _editor && !_editor->hasFocus())
+                if (guard && guard == _editor && !_editor->hasFocus() && _drag != Drag::formulaRange && !_fillStart &&
+                    !_overlayOpen)
                     commitEditing();
             }, Qt::QueuedConnection);
         return false;
@@ -786,8 +891,24 @@ bool TableGridWidget::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (handleFunctionListKey(key))
+        return true;
+    if (key->key() == Qt::Key_M && key->modifiers() == Qt::ControlModifier) {
+        openFormulaDialogForCell();
+        return true;
+    }
     const bool shift = key->modifiers() & Qt::ShiftModifier;
     switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // In a formula the arrows stay put; in plain text they leave the cell.
+        if (key->modifiers() & ~(Qt::KeypadModifier))
+            return false;
+        if (!_editor->toPlainText().startsWith(u'=')) {
+            commitEditing();
+            moveActive(key->key() == Qt::Key_Up ? -1 : 1, 0, false);
+        }
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (shift)
@@ -816,7 +937,9 @@ bool TableGridWidget::eventFilter(QObject* watched, QEvent* event)
 void TableGridWidget::copySelection()
 {
     const auto [t, l, b, r] = selectionBounds();
-    QApplication::clipboard()->setText(tableClipboardText(*_node, t, l, b, r));
+    const QString text = tableClipboardText(*_node, t, l, b, r);
+    QApplication::clipboard()->setText(text);
+    setTableImageClipboard(TableImageClipboard{tableClipboardImages(*_node, t, l, b, r), text});
 }
 
 void TableGridWidget::cutSelection()
@@ -827,10 +950,9 @@ void TableGridWidget::cutSelection()
 
 void TableGridWidget::pasteClipboard()
 {
-    const QString text = QApplication::clipboard()->text();
-    if (text.isEmpty())
+    if (pasteImageToActiveCell())
         return;
-    pasteIntoTable(*_host, _node->id(), _activeRow, _activeCol, text);
+    pasteIntoTable(*_host, _node->id(), _activeRow, _activeCol, QApplication::clipboard()->text());
 }
 
 void TableGridWidget::clearSelection()
@@ -867,7 +989,9 @@ void TableGridWidget::unmergeActive()
 void TableGridWidget::autoFitColumns()
 {
     const auto widths = tableAutoFitWidths(*_node, _look.font, [this](int r, int c) { return shownText(r, c); });
-    _host->updateMetadata(_node->id(), table_keys::columnWidths, tableNumberList(widths));
+    _widthMode = WidthMode::fitContent;
+    if (!_host->updateMetadata(_node->id(), table_keys::columnWidths, tableNumberList(widths)))
+        rebuildGeometry();
 }
 
 void TableGridWidget::setColumnWidth(int col, double width)

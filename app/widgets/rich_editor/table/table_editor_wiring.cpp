@@ -4,6 +4,7 @@
 #include "core/editor/table/table_edit_host.h"
 #include "core/editor/table/table_requests.h"
 #include "widgets/rich_doc_editor/table/table_component_builder.h"
+#include "widgets/rich_editor/math/math_edit_dialog.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 #include "widgets/rich_editor/rich_doc_stylesheet.h"
 
@@ -125,6 +126,18 @@ std::vector<std::shared_ptr<ComponentBuilder>> TableEditorWiring::builders(const
     look.paper = richDocPaperColor(s.paperColorHex, richEditor.palette().color(QPalette::Base));
     look.font = QFont(s.fontFamily.trimmed().isEmpty() ? QStringLiteral("zindlenotesSans") : s.fontFamily);
     look.font.setPixelSize(std::max(1, int(std::lround(typography.fontSize * 0.9))));
+    look.resolveImage = richEditor.config().callbacks.onImageResolve;
+    look.importImage = richEditor.config().callbacks.onImportImageBytes;
+    look.openFormulaDialog = [paper = look.paper, ink = look.ink](QWidget* parent,
+                                                                 std::function<void(std::optional<QString>)> closed) {
+        auto* dialog = new MathEditDialog(QString(), false, paper, ink, parent->palette().color(QPalette::Highlight), parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, closed = std::move(closed)](int) {
+            const auto result = dialog->result();
+            closed(result ? std::optional<QString>(result->latex) : std::nullopt);
+        });
+        dialog->open();
+    };
     return {tableComponentBuilder(wiring->_host, look)};
 }
 
