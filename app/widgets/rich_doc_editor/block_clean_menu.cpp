@@ -64,15 +64,25 @@ public:
             setCursor(Qt::PointingHandCursor);
     }
 
+    bool isEnabled() const { return _enabled; }
+    void choose()
+    {
+        if (_enabled && _chosen)
+            _chosen();
+    }
+    // The hover look, also for the row the arrow keys reached.
+    void setHighlighted(bool on)
+    {
+        setStyleSheet(on ? QStringLiteral("QWidget#blockMenuRow { background: %1; border-radius: 8px; }").arg(_hover)
+                         : QString());
+        setAttribute(Qt::WA_StyledBackground, on);
+    }
+
 protected:
     bool event(QEvent* e) override
     {
-        if (_enabled && (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave)) {
-            setStyleSheet(e->type() == QEvent::HoverEnter
-                              ? QStringLiteral("QWidget#blockMenuRow { background: %1; border-radius: 8px; }").arg(_hover)
-                              : QString());
-            setAttribute(Qt::WA_StyledBackground, e->type() == QEvent::HoverEnter);
-        }
+        if (_enabled && (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave))
+            setHighlighted(e->type() == QEvent::HoverEnter);
         return QWidget::event(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -205,6 +215,30 @@ void BlockCleanMenu::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         closeWith(std::nullopt);
+        return;
+    }
+    // Up and Down walk the enabled entries, Return chooses the one reached.
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        const int n = int(_rows.size());
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        int i = _keyRow;
+        for (int tries = 0; tries < n; ++tries) {
+            i = i < 0 ? (step > 0 ? 0 : n - 1) : (i + step + n) % n;
+            const auto* r = static_cast<BlockMenuRow*>(_rows[size_t(i)]);
+            if (r && r->isEnabled())
+                break;
+        }
+        const auto* r = i >= 0 ? static_cast<BlockMenuRow*>(_rows[size_t(i)]) : nullptr;
+        if (r && r->isEnabled()) {
+            if (_keyRow >= 0 && _rows[size_t(_keyRow)])
+                static_cast<BlockMenuRow*>(_rows[size_t(_keyRow)])->setHighlighted(false);
+            _keyRow = i;
+            static_cast<BlockMenuRow*>(_rows[size_t(i)])->setHighlighted(true);
+        }
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && _keyRow >= 0 && _rows[size_t(_keyRow)]) {
+        static_cast<BlockMenuRow*>(_rows[size_t(_keyRow)])->choose();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -35,8 +35,8 @@ BlockMenuGeometry blockMenuGeometry(QPoint pointer, QSize overlay, const std::ve
 
 // The compact frosted menu that embedded blocks (image, ink canvas, whiteboard, diagram)
 // open at the pointer: tinted to the note's paper and ink, closed with the chosen entry's
-// id, or with none on a click (any button) outside the panel or Escape. `done` runs exactly
-// once. The menu covers the context's window; it deletes itself when closed.
+// id, or with none on a click (any button) outside the panel or Escape; Up, Down and Return
+// choose by keys. `done` runs exactly once. The menu covers the context's window; it deletes itself when closed.
 class BlockCleanMenu : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +58,7 @@ protected:
 private:
     QWidget* _panel = nullptr;
     std::vector<QWidget*> _rows;
+    int _keyRow = -1; // the entry the arrow keys reached
     Done _done;
     bool _closed = false;
 };

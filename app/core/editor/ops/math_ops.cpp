@@ -52,6 +52,14 @@ QString MathOps::cleanInlineInput(const QString& latex)
     return singleLine(s);
 }
 
+void MathOps::snapshotBefore(const QString& reason)
+{
+    // The history restores the snapshot taken before a change: without one, undo would go
+    // back past this edit to an older one. A conversion takes one for both of its steps.
+    if (!_ops.restoring() && !_converting)
+        _ops.pushSnapshot(reason);
+}
+
 void MathOps::finish(const QString& reason)
 {
     if (!_ops.restoring())
@@ -93,6 +101,7 @@ void MathOps::insertMathInlineAtCaret(const QString& latex)
     const int to = std::clamp(std::max(b->offset, e->offset), 0, text.length());
     text.removeRegion(from, to);
     text.insertPlaceholder(from, std::make_shared<InlineMathPlaceholder>(clean));
+    snapshotBefore(QStringLiteral("insertMathInline"));
     _ops.editor().execute({replace(node->id(), node->withText(text)), selectCaret(node->id(), from + 1)});
     finish(QStringLiteral("insertMathInline"));
 }
@@ -112,6 +121,7 @@ void MathOps::replaceInlineMathContent(int offset, const QString& latex, const Q
             text.removeAttribution(a, offset, offset);
             if (!latex.isEmpty())
                 text.addAttribution(std::make_shared<KxMathInlineAttribution>(latex), offset, offset, true);
+            snapshotBefore(QStringLiteral("editMathInline"));
             _ops.editor().execute(replace(nodeId, node->withText(text)));
             finish(QStringLiteral("editMathInline"));
             placeCaretAfterFrame(nodeId, std::min(offset + 1, text.length()));
@@ -133,6 +143,7 @@ void MathOps::replaceInlineMathContent(int offset, const QString& latex, const Q
     addWithoutOverwriting(text, NamedAttribution::get(QStringLiteral("math_inline")), open, newClose);
     addWithoutOverwriting(text, NamedAttribution::get(QStringLiteral("inline_code_marker")), open, open);
     addWithoutOverwriting(text, NamedAttribution::get(QStringLiteral("inline_code_marker")), newClose, newClose);
+    snapshotBefore(QStringLiteral("editMathInline"));
     _ops.editor().execute(replace(nodeId, node->withText(text)));
     finish(QStringLiteral("editMathInline"));
 }
@@ -148,6 +159,7 @@ void MathOps::replaceInlineMathPlaceholderContent(int offset, const QString& lat
     text.removeRegion(offset, offset + 1);
     if (!latex.isEmpty())
         text.insertPlaceholder(offset, std::make_shared<InlineMathPlaceholder>(latex));
+    snapshotBefore(QStringLiteral("editMathInlinePH"));
     _ops.editor().execute(replace(nodeId, node->withText(text)));
     finish(QStringLiteral("editMathInlinePH"));
     placeCaretAfterFrame(nodeId, std::min(offset + 1, text.length()));
@@ -157,6 +169,7 @@ void MathOps::insertBlockAt(int index, const QString& latex, const QString& reas
 {
     const QString blockId = freshUuid();
     const QString trailingId = freshUuid();
+    snapshotBefore(reason);
     _ops.editor().execute({std::make_shared<InsertNodeAtIndexRequest>(index, mathBlockNode(blockId, latex)),
                            std::make_shared<InsertNodeAtIndexRequest>(
                                index + 1, makeParagraph(trailingId, AttributedText(kZwsp)))});
@@ -202,6 +215,7 @@ void MathOps::replaceBlockMathContent(const QString& latex, const QString& nodeI
     const auto para = _ops.document().nodeAs<ParagraphNode>(nodeId);
     if (!para)
         return;
+    snapshotBefore(QStringLiteral("editMathBlock"));
     _ops.editor().execute(replace(nodeId, mathBlockNode(nodeId, latex)));
     finish(QStringLiteral("editMathBlock"));
     auto after = [ops = &_ops, nodeId] {
@@ -227,9 +241,12 @@ void MathOps::convertInlineMathToBlock(int offset, const QString& latex, const Q
     const int index = _ops.document().indexOf(nodeId);
     if (!node || index < 0 || !isEditableTextNode(*node))
         return;
+    snapshotBefore(QStringLiteral("convertToMathBlock"));
+    _converting = true;
     _ops.editor().execute(std::make_shared<DeleteContentRequest>(
         DocumentRange{DocumentPosition::text(nodeId, offset), DocumentPosition::text(nodeId, offset + 1)}));
     insertBlockMathAtIndex(index + 1, latex);
+    _converting = false;
 }
 
 void MathOps::convertInlinePlaceholderToBlock(int offset, const QString& latex, const QString& nodeId)
@@ -238,7 +255,10 @@ void MathOps::convertInlinePlaceholderToBlock(int offset, const QString& latex, 
     const int index = _ops.document().indexOf(nodeId);
     if (!node || index < 0 || !isEditableTextNode(*node))
         return;
-    replaceInlineMathPlaceholderContent(offset, QString(), nodeId);
+    // The formula's position goes without a history step of its own: one undo brings the
+    // inline formula back, never a paragraph that lost it with no block below.
+    snapshotBefore(QStringLiteral("convertToMathBlock"));
+    _converting = true;
     if (const auto t = _ops.document().nodeAs<TextNode>(nodeId)) {
         const QString plain = t->text().toPlainText();
         if (offset >= 0 && offset < plain.size() && plain[offset] == AttributedText::kPlaceholderChar)
@@ -246,6 +266,7 @@ void MathOps::convertInlinePlaceholderToBlock(int offset, const QString& latex, 
                 DocumentRange{DocumentPosition::text(nodeId, offset), DocumentPosition::text(nodeId, offset + 1)}));
     }
     insertBlockMathAtIndex(index + 1, latex);
+    _converting = false;
 }
 
 void MathOps::convertBlockMathToInline(const QString& latex, const QString& nodeId)
@@ -267,10 +288,13 @@ void MathOps::convertBlockMathToInline(const QString& latex, const QString& node
         target = DocumentPosition::text(after->id(), 0);
     if (!target)
         return; // nowhere to put it inline: the formula stays a block
+    snapshotBefore(QStringLiteral("insertMathInline"));
+    _converting = true;
     _ops.editor().execute({std::make_shared<DeleteNodeRequest>(nodeId),
                            std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(*target),
                                                                     SelectionReason::userInteraction)});
     insertMathInlineAtCaret(latex);
+    _converting = false;
 }
 
 } // namespace zn

@@ -38,11 +38,13 @@ public:
     static bool isMathBlock(const class DocumentNode& node);
 
 private:
+    void snapshotBefore(const QString& reason);
     void finish(const QString& reason);
     void placeCaretAfterFrame(const QString& nodeId, int offset);
     void insertBlockAt(int index, const QString& latex, const QString& reason);
 
     EditingOps& _ops;
+    bool _converting = false; // inside a conversion: its steps share one undo snapshot
 };
 
 } // namespace zn

@@ -155,6 +155,8 @@ void PastePipeline::insertPlainText(const QString& text)
 void PastePipeline::insertImage(const QString& url, const QString& name, bool image, std::optional<qint64> size)
 {
     if (image) {
+        if (_host.imageIntoActiveCell && _host.imageIntoActiveCell(url))
+            return;
         insertNodes({makeImageBlock(uniqueNid(), url)});
         return;
     }

@@ -30,6 +30,9 @@ struct PasteHost {
     std::function<void(const QString& message)> toast;
     // The host's own paste (decorations); true when it took the paste.
     std::function<bool()> decorationHook;
+    // A pasted image while the selection lies in the table whose cell was last active goes
+    // into that cell; true when it did (no image block is inserted then).
+    std::function<bool(const QString& url)> imageIntoActiveCell;
     // Whether the images of pasted HTML are downloaded (else they stay links).
     std::function<bool()> downloadHtmlImages;
     ImageFetchLimits htmlImageLimits;

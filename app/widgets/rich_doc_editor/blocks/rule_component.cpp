@@ -2,6 +2,7 @@
 
 #include "core/editor/codec/paragraph_display_styling.h"
 #include "core/editor/default_edit_commands.h"
+#include "core/editor/ops/rule_block_removal.h"
 #include "core/editor_shell/editor_typography.h"
 
 #include <QPainter>
@@ -94,7 +95,7 @@ bool RuleComponent::pressAt(QPointF point, Qt::KeyboardModifiers)
 {
     if (!_selected || !_editor || !deleteButtonRect().adjusted(-3, -3, 3, 3).contains(point))
         return false;
-    _editor->execute(std::make_shared<const DeleteNodeRequest>(_node->id()));
+    deleteRuleBlock(*_editor, _node->id());
     return true;
 }
 

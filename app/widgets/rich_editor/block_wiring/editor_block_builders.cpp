@@ -6,6 +6,7 @@
 #include "widgets/rich_doc_editor/document_view.h"
 #include "widgets/rich_editor/image_block/image_block_component.h"
 #include "widgets/rich_editor/image_block/image_block_menu.h"
+#include "widgets/rich_editor/math/math_block_builder.h"
 #include "widgets/rich_editor/overlays/super_sub_overlay_layer.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 #include "widgets/rich_editor/table/table_editor_wiring.h"
@@ -88,6 +89,7 @@ void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& c
     // Image blocks read the note's pictures through the host; a secondary click opens their menu.
     auto images = std::make_shared<ImageBlockLoader>(callbacks.onImageResolve, &view);
     builders.insert(builders.begin(), imageBlockBuilder(images, c.onSurface));
+    builders.insert(builders.begin(), mathBlockBuilder(view, c.onSurface, typography.fontSize));
     builders.insert(builders.begin(), front.begin(), front.end());
     view.setComponentBuilders(std::move(builders));
     ImageBlockMenu::install(view, images, callbacks);

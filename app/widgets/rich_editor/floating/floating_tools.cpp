@@ -12,6 +12,7 @@
 #include "widgets/rich_editor/floating/floating_icons.h"
 #include "widgets/rich_editor/floating/formula_at_caret.h"
 #include "widgets/rich_editor/floating/formula_preview.h"
+#include "widgets/rich_editor/floating/link_insert_place.h"
 #include "widgets/rich_editor/floating/link_open_prompt.h"
 #include "widgets/rich_editor/floating/note_preview_card.h"
 #include "widgets/rich_editor/floating/popup_colors.h"
@@ -518,26 +519,54 @@ QCoro::Task<void> FloatingTools::runInsertLink()
     std::optional<DocumentSelection> sel = _editor.session().composer().selection();
     if (!sel && controller)
         sel = controller->lastSelection();
-    if (!sel)
-        co_return;
-    // A selection across blocks links the part in the block where it ends.
-    const DocumentRange range = sel->normalize(_editor.session().document());
-    QString nodeId = range.end.nodeId;
-    int start = range.start.nodeId == nodeId ? std::max(0, range.start.textOffset()) : 0;
-    int end = std::max(0, range.end.textOffset());
-    const auto* node = dynamic_cast<const TextNode*>(_editor.session().document().nodeById(nodeId).get());
-    if (!node)
-        co_return;
-    const QString selected = node->text().toPlainText().mid(start, end - start);
+    LinkInsertPlace place;
+    int start = 0;
+    int end = 0;
+    if (sel) {
+        // A selection across blocks links the part in the block where it ends.
+        const DocumentRange range = sel->normalize(_editor.session().document());
+        place.nodeId = range.end.nodeId;
+        start = range.start.nodeId == place.nodeId ? std::max(0, range.start.textOffset()) : 0;
+        end = std::max(0, range.end.textOffset());
+    } else {
+        // Nowhere to go: the end of the note.
+        place = linkFallbackPlace(_editor.session().document());
+        start = end = place.offset;
+    }
+    QString selected;
+    if (!place.newParagraphAt) {
+        const auto* node = dynamic_cast<const TextNode*>(_editor.session().document().nodeById(place.nodeId).get());
+        if (!node)
+            co_return;
+        selected = node->text().toPlainText().mid(start, end - start);
+    }
     const auto [seedText, seedTarget] = linkDialogSeedFromSelection(selected);
     auto asking = linkDialogRunner(dialogOptions(seedText, seedTarget, {}));
     const std::optional<LinkDialogResult> result = co_await asking;
-    if (alive.expired() || !result)
+    if (alive.expired() || !result || result->target.trimmed().isEmpty())
         co_return;
+    QString nodeId = place.nodeId;
+    if (place.newParagraphAt) {
+        nodeId = makeLinkParagraph(_editor, std::min(*place.newParagraphAt, _editor.session().document().nodeCount()));
+        start = end = 0;
+    }
     if (!_editor.session().document().contains(nodeId))
         co_return;
     _editor.ensureFocus();
-    applyLinkDialogResult(_editor, nodeId, start, end, *result);
+    if (result->asBlock && result->type == QLatin1String("wiki")) {
+        insertLinkAsRefBlock(_editor, nodeId, end, *result);
+        co_return;
+    }
+    // A caret inside a link edits that whole link.
+    if (start == end)
+        if (const auto whole = linkRangeAroundCaret(_editor, nodeId, start))
+            std::tie(start, end) = *whole;
+    LinkDialogResult link = *result;
+    link.text = link.text.trimmed();
+    if (link.text.isEmpty() && end > start)
+        if (const auto* node = dynamic_cast<const TextNode*>(_editor.session().document().nodeById(nodeId).get()))
+            link.text = node->text().toPlainText().mid(start, end - start);
+    applyLinkDialogResult(_editor, nodeId, start, end, link);
 }
 
 void FloatingTools::openExternalUrl(const QString& address)

@@ -109,12 +109,32 @@ QString hoverLinkTooltipLabel(const QString& displayText, const QString& target,
 std::pair<QString, QString> linkDialogSeedFromSelection(const QString& selected)
 {
     static const QRegularExpression kMdLink(QStringLiteral(R"(^\[([^\]]*)\]\(([^)]*)\)$)"));
+    static const QRegularExpression kBracketLink(QStringLiteral(R"(^\[\[([^\]]+)\]\]$)"));
     const QString t = selected.trimmed();
+    // Raw note-link text: "[[target]]" or "[[target|text]]" (the text keeps any further "|").
+    if (const auto m = kBracketLink.match(t); m.hasMatch()) {
+        const QString inner = m.captured(1);
+        const qsizetype bar = inner.indexOf(QLatin1Char('|'));
+        if (bar < 0)
+            return {inner, inner};
+        return {inner.mid(bar + 1), inner.left(bar)};
+    }
     if (const auto m = kMdLink.match(t); m.hasMatch())
         return {m.captured(1), m.captured(2)};
     if (isWebLinkTarget(t) && !t.contains(QLatin1Char(' ')))
         return {QString(), t};
     return {selected, QString()};
+}
+
+std::optional<std::pair<int, int>> linkRangeAroundCaret(RichDocEditor& editor, const QString& nodeId, int caret)
+{
+    const auto* node = dynamic_cast<const TextNode*>(editor.session().document().nodeById(nodeId).get());
+    if (!node || caret <= 0)
+        return std::nullopt;
+    const auto hit = linkCandidateAt(*node, caret - 1);
+    if (!hit || hit->end < caret)
+        return std::nullopt;
+    return std::make_pair(hit->start, hit->end + 1);
 }
 
 void applyLinkDialogResult(RichDocEditor& editor, const QString& nodeId, int start, int end, const LinkDialogResult& result)

@@ -34,6 +34,10 @@ QString hoverLinkTooltipLabel(const QString& displayText, const QString& target,
 // both; an address alone is the target; any other text is the display text.
 std::pair<QString, QString> linkDialogSeedFromSelection(const QString& selected);
 
+// The whole link around a caret inside it (not just after its last character), as start
+// and end (end exclusive); none when the caret is not inside a link.
+std::optional<std::pair<int, int>> linkRangeAroundCaret(RichDocEditor& editor, const QString& nodeId, int caret);
+
 // Replaces start..end (end exclusive) of a text node with the result's text carrying the
 // link, as one undoable edit; a collapsed range inserts. The caret ends after the link.
 void applyLinkDialogResult(RichDocEditor& editor, const QString& nodeId, int start, int end, const LinkDialogResult& result);

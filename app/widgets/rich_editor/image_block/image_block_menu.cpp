@@ -6,18 +6,19 @@
 #include "l10n/s.h"
 #include "utils/log_categories.h"
 #include "utils/worker.h"
+#include "widgets/rich_doc_editor/block_clean_menu.h"
 #include "widgets/rich_doc_editor/document_view.h"
 #include "widgets/rich_editor/image_block/image_block_component.h"
 #include "widgets/rich_editor/image_block/image_block_loader.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 #include "widgets/rich_editor/rich_doc_editor_config.h"
+#include "widgets/rich_editor/rich_doc_stylesheet.h"
 
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QContextMenuEvent>
@@ -121,60 +122,90 @@ bool ImageBlockMenu::openAt(QPoint viewportPoint, QPoint globalPos)
     const ImageBlockLoader::Entry entry = _loader->entry(node->imageUrl().trimmed(), id);
     const QString align = node->metadata().string(QStringLiteral("align")).isEmpty() ? QStringLiteral("left")
                                                                                      : node->metadata().string(QStringLiteral("align"));
-    QMenu menu(&_view);
-    menu.setObjectName(QStringLiteral("imageBlockContextMenu"));
-    QAction* copy = menu.addAction(S::tr(QStringLiteral("Copy Image"), QStringLiteral("复制图片")));
-    QAction* save = menu.addAction(S::tr(QStringLiteral("Save As..."), QStringLiteral("另存为...")));
-    menu.addSeparator();
-    QAction* left = menu.addAction(S::tr(QStringLiteral("Align Left"), QStringLiteral("左对齐")));
-    QAction* center = menu.addAction(S::tr(QStringLiteral("Align Center"), QStringLiteral("居中")));
-    QAction* right = menu.addAction(S::tr(QStringLiteral("Align Right"), QStringLiteral("右对齐")));
-    for (QAction* a : {left, center, right})
-        a->setCheckable(true);
-    left->setChecked(align == QLatin1String("left"));
-    center->setChecked(align == QLatin1String("center"));
-    right->setChecked(align == QLatin1String("right"));
-    menu.addSeparator();
-    QAction* rotL = menu.addAction(S::tr(QStringLiteral("Rotate left"), QStringLiteral("向左旋转")));
-    QAction* rotR = menu.addAction(S::tr(QStringLiteral("Rotate right"), QStringLiteral("向右旋转")));
-    menu.addSeparator();
-    QAction* del = menu.addAction(S::tr(QStringLiteral("Delete"), QStringLiteral("删除")));
     const bool hasBytes = entry.state == ImageBlockLoader::State::shown && !entry.bytes.isEmpty();
-    for (QAction* a : {copy, save, rotL, rotR})
-        a->setEnabled(hasBytes);
-    QAction* chosen = menu.exec(globalPos);
-    if (!chosen)
-        return true;
-    if (chosen == copy) {
+    const auto item = [](const char* id, const char* icon, const QString& label, bool enabled = true) {
+        BlockMenuItem i;
+        i.id = QString::fromLatin1(id);
+        i.icon = QString::fromUtf8(icon);
+        i.label = label;
+        i.enabled = enabled;
+        return i;
+    };
+    const auto alignItem = [&](const char* id, const char* icon, const QString& label) {
+        BlockMenuItem i = item(id, icon, label);
+        if (align == QLatin1String(id))
+            i.trailingText = QStringLiteral("✓");
+        return i;
+    };
+    BlockMenuItem del = item("delete", "✕", S::tr(QStringLiteral("Delete"), QStringLiteral("删除")));
+    del.danger = true;
+    std::vector<BlockMenuItem> items{
+        item("copy", "⊡", S::tr(QStringLiteral("Copy Image"), QStringLiteral("复制图片")), hasBytes),
+        item("save", "⤓", S::tr(QStringLiteral("Save As..."), QStringLiteral("另存为...")), hasBytes),
+        BlockMenuItem::divider(),
+        alignItem("left", "⇤", S::tr(QStringLiteral("Align Left"), QStringLiteral("左对齐"))),
+        alignItem("center", "↔", S::tr(QStringLiteral("Align Center"), QStringLiteral("居中"))),
+        alignItem("right", "⇥", S::tr(QStringLiteral("Align Right"), QStringLiteral("右对齐"))),
+        BlockMenuItem::divider(),
+        item("rotateLeft", "↺", S::tr(QStringLiteral("Rotate left"), QStringLiteral("向左旋转")), hasBytes),
+        item("rotateRight", "↻", S::tr(QStringLiteral("Rotate right"), QStringLiteral("向右旋转")), hasBytes),
+        BlockMenuItem::divider(),
+        del,
+    };
+    const QColor paper = _view.palette().color(QPalette::Base);
+    const QColor ink = richDocInkForPaper(paper.name(QColor::HexRgb));
+    QPointer<ImageBlockMenu> self(this);
+    showBlockCleanMenu(&_view, ink, std::move(items), paper, globalPos, [self, id](std::optional<QString> chosen) {
+        // After the menu is gone: the choice may open a dialog of its own.
+        if (!chosen || !self)
+            return;
+        QTimer::singleShot(0, self.data(), [self, id, choice = *chosen] {
+            if (self)
+                self->runChoice(id, choice);
+        });
+    });
+    return true;
+}
+
+void ImageBlockMenu::runChoice(const QString& id, const QString& chosen)
+{
+    const auto node = _view.document().nodeAs<ImageNode>(id);
+    if (!node)
+        return;
+    const ImageBlockLoader::Entry entry = _loader->entry(node->imageUrl().trimmed(), id);
+    if (chosen == QLatin1String("copy")) {
+        if (entry.bytes.isEmpty())
+            return;
         auto* mime = new QMimeData;
         mime->setData(QStringLiteral("image/png"), entry.bytes);
         QGuiApplication::clipboard()->setMimeData(mime);
         toast(S::tr(QStringLiteral("Image copied"), QStringLiteral("图片已复制")));
-    } else if (chosen == save) {
+    } else if (chosen == QLatin1String("save")) {
+        if (entry.bytes.isEmpty())
+            return;
         QString ext = QStringLiteral(".") + node->imageUrl().section(QLatin1Char('/'), -1).section(QLatin1Char('.'), -1);
         if (!node->imageUrl().section(QLatin1Char('/'), -1).contains(QLatin1Char('.')) || ext.size() > 5)
             ext = QStringLiteral(".png");
         const QString suggested = QStringLiteral("image_%1%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(ext);
         const QString path = QFileDialog::getSaveFileName(&_view, S::tr(QStringLiteral("Save Image"), QStringLiteral("保存图片")), suggested);
         if (path.isEmpty())
-            return true;
+            return;
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(entry.bytes) != entry.bytes.size() || !f.flush()) {
             toast(S::tr(QStringLiteral("Could not save the image"), QStringLiteral("无法保存图片")));
-            return true;
+            return;
         }
         toast(S::tr(QStringLiteral("Saved to: "), QStringLiteral("已保存到: ")) + path);
-    } else if (chosen == left || chosen == center || chosen == right) {
-        setAlign(id, chosen == left ? QStringLiteral("left") : chosen == center ? QStringLiteral("center") : QStringLiteral("right"));
-    } else if (chosen == rotL || chosen == rotR) {
-        rotate(id, chosen == rotR ? 1 : -1);
-    } else if (chosen == del) {
+    } else if (chosen == QLatin1String("left") || chosen == QLatin1String("center") || chosen == QLatin1String("right")) {
+        setAlign(id, chosen);
+    } else if (chosen == QLatin1String("rotateLeft") || chosen == QLatin1String("rotateRight")) {
+        rotate(id, chosen == QLatin1String("rotateRight") ? 1 : -1);
+    } else if (chosen == QLatin1String("delete")) {
         const auto answer = QMessageBox::question(&_view, S::tr(QStringLiteral("Delete this block?"), QStringLiteral("删除此块？")),
                                                   S::tr(QStringLiteral("This action cannot be undone."), QStringLiteral("此操作不可撤销。")));
         if (answer == QMessageBox::Yes)
             deleteBlock(id);
     }
-    return true;
 }
 
 void ImageBlockMenu::rotate(const QString& nodeId, int quarterTurns)

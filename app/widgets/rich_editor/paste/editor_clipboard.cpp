@@ -1,4 +1,5 @@
 #include "widgets/rich_editor/paste/editor_clipboard.h"
+#include "widgets/rich_editor/paste/table_cell_image_paste.h"
 
 #include "core/editor/paste/clipboard_reader.h"
 #include "core/editor/paste/copy_cut.h"
@@ -72,6 +73,7 @@ EditorClipboard::EditorClipboard(RichDocEditor& editor)
         return c && c->attached() == e && c->pasteHook && c->pasteHook();
     };
     host.downloadHtmlImages = [e] { return e && e->config().settings.pasteDownloadImages; };
+    host.imageIntoActiveCell = [e](const QString& url) { return e && pasteImageIntoActiveTableCell(*e, url); };
     _pipeline = std::make_unique<PastePipeline>(host);
 
     CopyCutHost cc;

@@ -324,3 +324,132 @@ TEST(LinkDialog, BlocksAimTheTargetAtAHeadingOrABlock)
     EXPECT_EQ(d.linkResult()->blockId, QStringLiteral("b2"));
     EXPECT_EQ(d.linkResult()->text, QStringLiteral("Some paragraph"));
 }
+
+namespace {
+
+// The link command, answered by the dialog.
+std::optional<LinkDialogOptions> linkByKeys(FloatingHost& h, LinkDialogResult answer)
+{
+    std::optional<LinkDialogOptions> seen;
+    h.tools().linkDialogRunner = [&seen, answer](LinkDialogOptions o) {
+        seen = o;
+        return linkToolsAnswer(answer);
+    };
+    // The link command's entry (Ctrl+K and the toolbar's button run it).
+    h.tools().insertLink();
+    h.settle();
+    return seen;
+}
+
+LinkDialogResult webLink(const QString& url, const QString& text = {})
+{
+    LinkDialogResult r;
+    r.type = QStringLiteral("md");
+    r.target = url;
+    r.text = text;
+    return r;
+}
+
+TEST(LinkInsertFlow, ACaretInsideALinkEditsTheWholeLinkAndOneJustAfterItInsertsANewOne)
+{
+    FloatingHost h(linkMarkdown());
+    const QString id = h.idWithText(QStringLiteral("See the site and the note here."));
+    addLinks(h, id, QStringLiteral("https://old.example"));
+    h.select(id, 10, 10); // inside "site"
+    ASSERT_TRUE(linkByKeys(h, webLink(QStringLiteral("https://new.example"))));
+    EXPECT_EQ(h.node(id)->text().toPlainText(), QStringLiteral("See the site and the note here."));
+    for (int o = 8; o <= 11; ++o) {
+        ASSERT_TRUE(h.markAt<LinkAttribution>(id, o)) << o;
+        EXPECT_EQ(h.markAt<LinkAttribution>(id, o)->url(), QStringLiteral("https://new.example"));
+    }
+    // Right after the last character: a new link at the caret, the old one untouched.
+    h.select(id, 12, 12);
+    ASSERT_TRUE(linkByKeys(h, webLink(QStringLiteral("https://more.example"), QStringLiteral("!"))));
+    EXPECT_EQ(h.node(id)->text().toPlainText(), QStringLiteral("See the site! and the note here."));
+    EXPECT_EQ(h.markAt<LinkAttribution>(id, 11)->url(), QStringLiteral("https://new.example"));
+    EXPECT_EQ(h.markAt<LinkAttribution>(id, 12)->url(), QStringLiteral("https://more.example"));
+}
+
+TEST(LinkInsertFlow, RawBracketTextSeedsTheDialogAndBecomesLinkText)
+{
+    const std::pair<QString, std::pair<QString, QString>> seeds[] = {
+        {QStringLiteral("[[Other note|the plan|v2]]"), {QStringLiteral("the plan|v2"), QStringLiteral("Other note")}},
+        {QStringLiteral("[[Other note]]"), {QStringLiteral("Other note"), QStringLiteral("Other note")}},
+        {QStringLiteral("[doc](https://a.b)"), {QStringLiteral("doc"), QStringLiteral("https://a.b")}},
+    };
+    for (const auto& [selected, seed] : seeds)
+        EXPECT_EQ(linkDialogSeedFromSelection(selected), seed) << selected.toStdString();
+
+    // Raw text as an older note holds it (the reader would turn it into a link on load).
+    FloatingHost h(QStringLiteral("Read  today.\n"));
+    const QString id = h.idWithText(QStringLiteral("Read  today."));
+    ASSERT_FALSE(id.isEmpty());
+    h.editor->session().editor().execute(std::make_shared<InsertTextRequest>(
+        DocumentPosition::text(id, 5), QStringLiteral("[[Other note|the plan]]"), AttributionSet{}));
+    h.settle();
+    ASSERT_EQ(h.node(id)->text().toPlainText(), QStringLiteral("Read [[Other note|the plan]] today."));
+    h.select(id, 5, 28);
+    LinkDialogResult wiki;
+    wiki.type = QStringLiteral("wiki");
+    wiki.target = QStringLiteral("Other note");
+    wiki.text = QStringLiteral("the plan");
+    const auto seen = linkByKeys(h, wiki);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->initialTarget, QStringLiteral("Other note"));
+    EXPECT_EQ(seen->initialText, QStringLiteral("the plan"));
+    EXPECT_EQ(h.node(id)->text().toPlainText(), QStringLiteral("Read the plan today."));
+    ASSERT_TRUE(h.markAt<WikiLinkAttribution>(id, 5));
+    EXPECT_EQ(h.markAt<WikiLinkAttribution>(id, 5)->target(), QStringLiteral("Other note"));
+}
+
+TEST(LinkInsertFlow, WithoutAnySelectionTheLinkGoesToTheEndOfTheNote)
+{
+    struct Case {
+        QString markdown;
+        QString expectLast; // the text of the last body block afterwards
+    };
+    const Case cases[] = {
+        {QStringLiteral("First\n\nLast words\n"), QStringLiteral("Last wordssite")},
+        {QStringLiteral("First\n\n- an item\n"), QStringLiteral("site")}, // a new paragraph after the list
+    };
+    for (const auto& c : cases) {
+        FloatingHost h(c.markdown);
+        h.editor->session().composer().clearSelection();
+        h.controller.rememberSelection(std::nullopt);
+        h.tools().linkDialogRunner = [](LinkDialogOptions) { return linkToolsAnswer(webLink(QStringLiteral("https://s.example"), QStringLiteral("site"))); };
+        h.tools().insertLink();
+        h.settle();
+        const auto& doc = h.doc();
+        NodePtr last;
+        for (int i = doc.nodeCount() - 1; i >= 0 && !last; --i)
+            if (!isVirtualNodeId(doc.nodeAt(i)->id()))
+                last = doc.nodeAt(i);
+        ASSERT_TRUE(last);
+        const auto* t = dynamic_cast<const TextNode*>(last.get());
+        ASSERT_NE(t, nullptr);
+        QString shown = t->text().toPlainText();
+        EXPECT_EQ(shown.remove(QChar(0x200B)), c.expectLast) << c.markdown.toStdString();
+        EXPECT_TRUE(h.markAt<LinkAttribution>(last->id(), t->text().length() - 1));
+    }
+}
+
+TEST(LinkInsertFlow, ANoteLinkAsABlockInsertsAReferenceBlockBelowTheLine)
+{
+    FloatingHost h(linkMarkdown());
+    const QString id = h.idWithText(QStringLiteral("Plain words only."));
+    h.select(id, 5, 5);
+    LinkDialogResult wiki;
+    wiki.type = QStringLiteral("wiki");
+    wiki.target = QStringLiteral("Other note");
+    wiki.asBlock = true;
+    wiki.refMode = RefMode::embed;
+    ASSERT_TRUE(linkByKeys(h, wiki));
+    EXPECT_EQ(h.node(id)->text().toPlainText(), QStringLiteral("Plain words only.")); // the line stays
+    const NodePtr next = h.doc().nodeAfter(id);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->metadata().string(node_keys::kxBlockType), QStringLiteral("ref_block"));
+    EXPECT_EQ(next->metadata().string(QStringLiteral("ref_mode")), QStringLiteral("embed"));
+    EXPECT_EQ(next->metadata().string(QStringLiteral("target_title")), QStringLiteral("Other note"));
+}
+
+} // namespace
