@@ -258,6 +258,11 @@ bool NoteHistoryService::_shouldThrottle(const QString& noteId, const NoteHistor
 QCoro::Task<bool> NoteHistoryService::saveHistorySnapshot(ojson content, QString noteId, QString trigger,
                                                           QString vaultRoot, bool isManualSave)
 {
+    struct PendingSave {
+        int& count;
+        explicit PendingSave(int& c) : count(c) { ++count; }
+        ~PendingSave() { --count; }
+    } pending(_pendingSaves);
     auto load = _c.loadSettings();
     const NoteHistorySettings settings = co_await load;
     if (!settings.enabled)

@@ -78,6 +78,8 @@ public:
     // True when a new snapshot file was written.
     QCoro::Task<bool> saveHistorySnapshot(nlohmann::ordered_json content, QString noteId, QString trigger,
                                           QString vaultRoot, bool isManualSave = false);
+    // Saves started and not yet finished; the service must outlive them.
+    int pendingSaves() const { return _pendingSaves; }
     QCoro::Task<HistoryMeta> getHistory(QString vaultRoot, QString noteId);
     // "Snapshot not found: <name>" when there is no such file.
     QCoro::Task<nlohmann::ordered_json> loadSnapshot(QString filename, QString noteId, QString vaultRoot);
@@ -119,6 +121,7 @@ private:
     Collaborators _c;
     KeyedAsyncMutex _locks;
     QHash<QString, QDateTime> _lastSnapshotAt;
+    int _pendingSaves = 0;
 };
 
 } // namespace zn

@@ -54,6 +54,8 @@ protected:
         window.reset(); // the pane's last flush starts here
         runTask(notes->flushAllPrimaryJsonBarrier());
         settle();
+        // The pane's closing snapshot may still be writing.
+        waitUntil([&] { return !history || history->pendingSaves() == 0; }, 10000);
         history.reset();
         notes.reset();
         noteStore.reset();
