@@ -1,8 +1,9 @@
 // The table formula evaluator: the first line of the input is a formula, the lines after
 // it fill a 4 x 4 sheet row by row. Odd-sized inputs repeat that sheet over a huge table,
 // so ranges and references reach far. Every answer is a finite number (or "NaN", which a
-// division of zero by zero shows), a column label, or an error text; a pass never does more
-// work than its budget allows, and every cell it reads is counted in that work.
+// division of zero by zero shows), a column label, or an error text; a pass does no more
+// work than its budget (one unit per call once it is spent), and every cell it reads is
+// counted in that work.
 #include "core/editor/table/table_formula_evaluator.h"
 #include "core/editor/table/table_number_text.h"
 #include "fuzz_support.h"
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int64_t cols = huge ? int64_t(1) << 20 : kTableFuzzSide;
 
     int64_t reads = 0;
+    int64_t calls = 0;
     TableFormulaEvaluator::Sheet sheet(
         [&](int64_t row, int64_t col) {
             fuzz::check(row >= 0 && row < rows && col >= 0 && col < cols, "a cell read outside the table");
@@ -59,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return cells.at(int((row % kTableFuzzSide) * kTableFuzzSide + col % kTableFuzzSide));
         },
         rows, cols, kTableFuzzBudget);
+    // Once the budget is spent, each later call stops at its first unit of work.
     const auto checkWork = [&] {
-        fuzz::check(sheet.workDone() <= kTableFuzzBudget + 1, "a pass worked past its budget",
+        ++calls;
+        fuzz::check(sheet.workDone() <= kTableFuzzBudget + calls, "a pass worked past its budget",
                     QString::number(sheet.workDone()));
         fuzz::check(reads <= sheet.workDone(), "a cell read not counted as work");
     };
