@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <zip.h>
 
@@ -153,9 +154,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+// OpenSSL keeps per-thread state (error queue, random generators) that it frees only when
+// the thread ends, where the leak checker cannot see it while the thread lives. The crypto
+// runs on pool threads, so they end after every input: what an input allocates is freed
+// within it, and the check after each input and at exit sees only the import's own leaks.
+struct EndWorkerThreads {
+    ~EndWorkerThreads() { QThreadPool::globalInstance()->waitForDone(); }
+};
+
+void importOne(const QByteArray& input)
 {
-    const QByteArray input = fuzz::bytesOf(data, size);
     EncryptedRepo& repo = vault().repo();
     const QByteArray package = input.startsWith("PK") ? input : zipOf(input);
     const QMap<QString, QByteArray> before = vault().tree();
@@ -171,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::exception& e) {
         // Refused: nothing in the vault may have changed.
         fuzz::check(vault().tree() == before, "a refused package changed the vault", QString::fromUtf8(e.what()));
-        return 0;
+        return;
     }
     vault().imported();
     fuzz::check(result.importedCount == result.importedIds.size(), "imported count and ids disagree");
@@ -181,5 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ids.insert(record->id);
     for (const QString& id : result.importedIds)
         fuzz::check(ids.contains(id), "an imported note is not in the vault", id);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const EndWorkerThreads end;
+    importOne(fuzz::bytesOf(data, size));
     return 0;
 }

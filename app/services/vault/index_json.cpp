@@ -421,8 +421,13 @@ private:
             if (!literal("null"))
                 bail();
             return;
-        default:
-            number();
+        default: {
+            const char* start = _p;
+            // The library refuses a float beyond the range of a double ("1e309"), even in a
+            // member nobody reads: ask it about such a number, so both routes agree.
+            if (!number().plainInteger && ojson::parse(start, _p, nullptr, false).is_discarded())
+                bail();
+        }
         }
     }
 

@@ -179,6 +179,7 @@ TEST(IndexJson, ReaderMatchesTheJsonLibraryOrStandsAside)
         {R"({"items":[{"id":"n","title":"t","created":1,"updated":2,"wraps":{"mk":{"ct":"1"},"x":{"n":-5,"u":7},"mk":{"ct":"2"}}}]})",
          true},
         {item(R"(,"title":"t","created":999999999999999999)"), true},
+        {item(ok + R"(,"extra":[1e-400,-0.0e-999])"), true},
         // Left to the library: repeated members, floats, big numbers, other types, nulls.
         {item(ok + R"(,"title":"second")"), false},
         {R"({"items":[],"items":[)" + rec + "]}", false},
@@ -204,6 +205,9 @@ TEST(IndexJson, ReaderMatchesTheJsonLibraryOrStandsAside)
         {item(",\"created\":1,\"title\":\"\xC0\xAF\""), false},
         {item(",\"created\":1,\"title\":\"\xED\xA0\x80\""), false},
         {item(",\"created\":1,\"title\":\"a\tb\""), false},
+        {item(ok + R"(,"extra":1e309)"), false},
+        {R"({"version":[-1.5E+400],"items":[]})", false},
+        {item(ok + R"(,"extra":1)" + std::string(400, '0')), false},
         {item(R"(,"title":"t","created":01)"), false},
         {item(R"(,"title":"t","created":1.)"), false},
         {item(R"(,"title":"t","created":-)"), false},
