@@ -263,7 +263,8 @@ private:
     void bumpWysReload();
     void onDraft(const BuildSnapshot& snapshot, const DraftPayload& payload);
     void queuePrimaryJson(const BuildSnapshot& snapshot, std::shared_ptr<const DraftPayload> draft, bool reemit);
-    QCoro::Task<void> saveDraftFile(BuildSnapshot snapshot, std::shared_ptr<const DraftPayload> draft);
+    QCoro::Task<void> saveDraftFile(BuildSnapshot snapshot, std::shared_ptr<const DraftPayload> draft,
+                                    QByteArray draftText);
     void startTrackedFlush(QString noteId, int noteSwitchGen);
     QCoro::Task<void> trackFlush(QString noteId, int noteSwitchGen);
     void reportSaveFailure(const QString& error);
