@@ -621,6 +621,10 @@ bool RichDocEditor::eventFilter(QObject* watched, QEvent* event)
             _dragLimiter.beginPointerDrag();
         else if (event->type() == QEvent::MouseButtonRelease)
             _dragLimiter.endPointerDrag();
+        // A fixed page is centred in the view, whose width also moves with its scroll bar.
+        else if (event->type() == QEvent::Resize && _config.settings.fixedPageMode
+                 && !_config.settings.fixedPageSize.isEmpty() && _view->viewport()->width() != _insetsWidth)
+            applyAppearance();
     }
     if (watched == _view) {
         switch (event->type()) {
