@@ -1,8 +1,9 @@
 // The work a keystroke costs between the editor's document and the note service, on a
 // 5,000-block note, without the widgets: the explicit draft emit (only the changed block
-// re-encoded), the pane's hand-off (the queued write's map, left to be built when it is written; the outline) and the draft file's
-// text. Beside it the same steps done the way that re-encodes and re-reads everything, and a
-// bare baseline: a JSON array of the note's 5,000 lines written out.
+// re-encoded), the pane's hand-off (the queued write's map, left to be built when it is
+// written; the outline) and the draft file's bytes, made in one copy of the editor's text and
+// kept as UTF-8 to the file. Beside it the same steps done the way that re-encodes and
+// re-reads everything, and a bare baseline: a JSON array of the note's 5,000 lines written out.
 #include "core/editor/codec/draft_writer.h"
 #include "core/editor_pane/draft_outline.h"
 #include "models/note_entry.h"
@@ -65,6 +66,35 @@ void handoffNow(benchmark::State& state)
     int edit = 0;
     for (auto _ : state) {
         typeInto(doc, ++edit);
+        const std::optional<DraftPayload> emitted = writer.assembleNow(doc);
+        auto payload = std::make_shared<DraftPayload>();
+        payload->updatedAt = emitted->updatedAt;
+        payload->root = emitted->root;
+        payload->blocks = emitted->blocks;
+        QByteArray text = service.notes->draftTextForDoc(service.entry, emitted->docJson());
+        auto map = std::make_shared<const LazyJson>([payload] { return payload->docMap(); });
+        service.notes->cachePrimaryJsonPending(std::nullopt, map, service.entry, QStringLiteral("n1"));
+        std::vector<const ojson*> blocks;
+        blocks.reserve(payload->blocks.size());
+        for (const auto& b : payload->blocks)
+            blocks.push_back(b.get());
+        benchmark::DoNotOptimize(deriveTitleAndOutlineFromBlocks(blocks));
+        auto saving = service.notes->saveDraftText(service.entry, std::move(text), false);
+        Q_UNUSED(saving);
+    }
+}
+
+// The same hand-off as the pane made it before: the whole draft copied into the shared
+// payload, its doc text copied again, and the file's text passed through UTF-16 and back.
+void handoffWithCopies(benchmark::State& state)
+{
+    MutableDocument doc = handoffDocument();
+    DraftWriter writer;
+    writer.assemble(doc, true);
+    HandoffService service;
+    int edit = 0;
+    for (auto _ : state) {
+        typeInto(doc, ++edit);
         auto payload = std::make_shared<const DraftPayload>(*writer.assembleNow(doc));
         auto map = std::make_shared<const LazyJson>([payload] { return payload->docMap(); });
         service.notes->cachePrimaryJsonPending(std::nullopt, map, service.entry, QStringLiteral("n1"));
@@ -73,8 +103,12 @@ void handoffNow(benchmark::State& state)
         for (const auto& b : payload->blocks)
             blocks.push_back(b.get());
         benchmark::DoNotOptimize(deriveTitleAndOutlineFromBlocks(blocks));
-        const std::string_view text = payload->docJson();
-        auto saving = service.notes->saveDraftDocJson(service.entry, QByteArray(text.data(), qsizetype(text.size())), false);
+        const std::string_view d = payload->docJson();
+        const QByteArray docBytes(d.data(), qsizetype(d.size()));
+        const QByteArray text = service.notes->draftTextForDoc(
+            service.entry, std::string_view(docBytes.constData(), size_t(docBytes.size())));
+        const QString utf16 = QString::fromUtf8(text);
+        auto saving = service.notes->saveDraftText(service.entry, utf16.toUtf8(), false);
         Q_UNUSED(saving);
     }
 }
@@ -115,6 +149,7 @@ void handoffBareLines(benchmark::State& state)
 } // namespace
 
 BENCHMARK(handoffNow)->Name("keystroke_handoff/changed_block_only")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(handoffWithCopies)->Name("keystroke_handoff/changed_block_only_with_text_copies")->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(handoffReencodeAll)->Name("keystroke_handoff/reencode_and_reparse_all")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(handoffBareLines)->Name("keystroke_handoff/bare_json_of_lines")->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -7,6 +7,7 @@
 #include "main/editor_attachment_wiring.h"
 #include "main/editor_command_wiring.h"
 #include "main/editor_completion_wiring.h"
+#include "main/focus_fade_wiring.h"
 #include "models/note_entry.h"
 #include "services/derived/derived_service.h"
 #include "services/derived/derived_vault_ops.h"
@@ -159,6 +160,7 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
             _side->setPane(pane);
     });
     connect(_tabs, &TabWorkspace::activePaneChanged, this, [this](EditorPane* pane) { _side->setPane(pane); });
+    wireFocusScrollFade(_deps.page, _tabs);
 
     _deps.page->setScreenWidget(HomeScreen::startupSplash, new StartupSplash);
     _screens = new VaultScreensWiring(this);

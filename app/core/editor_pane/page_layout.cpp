@@ -49,6 +49,23 @@ double editorMarginLeftPx(const AppSettings& s, double windowWidth)
     return windowWidth < 600 ? 14 : windowWidth < 960 ? 28 : 60;
 }
 
+QMarginsF pageMarginsPx(const AppSettings& s)
+{
+    return {s.pageMarginLeftMm * kPxPerMm, s.pageMarginTopMm * kPxPerMm, s.pageMarginRightMm * kPxPerMm,
+            s.pageMarginBottomMm * kPxPerMm};
+}
+
+FixedPagePlacement placeFixedPage(QSizeF page, QMarginsF margins, double viewWidth)
+{
+    const double left = std::max(0.0, std::floor((viewWidth - page.width()) / 2));
+    FixedPagePlacement p;
+    p.sheet = QRectF(left, kPageSpaceAbove, page.width(), page.height());
+    const double right = std::max(0.0, viewWidth - left - page.width());
+    p.padding = QMarginsF(left + margins.left(), kPageSpaceAbove + margins.top(), right + margins.right(),
+                          margins.bottom() + kPageSpaceBelow);
+    return p;
+}
+
 double clampPageZoom(double zoom)
 {
     if (std::isnan(zoom))

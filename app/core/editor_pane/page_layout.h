@@ -1,4 +1,6 @@
 #pragma once
+#include <QMarginsF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -24,6 +26,22 @@ QSizeF calculatePageSize(const AppSettings& settings);
 // Margins in logical pixels: the settings' in fixed-page mode, else by the window width.
 double editorMarginTopPx(const AppSettings& settings);
 double editorMarginLeftPx(const AppSettings& settings, double windowWidth);
+
+// The four page margins of the settings in logical pixels.
+QMarginsF pageMarginsPx(const AppSettings& settings);
+
+// Unscaled space above and below a fixed page.
+inline constexpr double kPageSpaceAbove = 16;
+inline constexpr double kPageSpaceBelow = 32;
+
+// Where a fixed page sits in a view of the given width: the sheet is centred (at the left
+// edge when the view is narrower than the page) below kPageSpaceAbove, and the document
+// padding puts the text inside the sheet's margins.
+struct FixedPagePlacement {
+    QRectF sheet;
+    QMarginsF padding;
+};
+FixedPagePlacement placeFixedPage(QSizeF page, QMarginsF margins, double viewWidth);
 
 // Page zoom: clamped to 0.25..4; a pinch lands on the nearest multiple of 0.05.
 double clampPageZoom(double zoom);

@@ -69,6 +69,9 @@ public:
     virtual QCoro::Task<QString> encryptDraftPayloadWithNoteDek(QString text, QString noteId) = 0;
     virtual QCoro::Task<QString> decryptDraftPayloadWithNoteDek(QString noteId, QString envelope,
                                                                 std::optional<QString> npPassword) = 0;
+    // The same envelope for a payload already in UTF-8, answered as UTF-8 bytes, so a large
+    // draft is never converted on the UI thread. The default goes through the text form.
+    virtual QCoro::Task<QByteArray> encryptDraftBytesWithNoteDek(QByteArray utf8, QString noteId);
     // Does nothing when the index has no record for the id.
     virtual QCoro::Task<void> updateIndexMeta(QString noteId, NoteIndexFields fields) = 0;
     virtual QCoro::Task<QStringList> listAttachmentNames(QString noteId) = 0;

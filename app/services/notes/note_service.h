@@ -19,6 +19,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 namespace zn {
 
@@ -143,6 +144,10 @@ public:
     // The editor's own draft, handed over as the compact text of its "doc" member: stores the
     // same bytes as saveDraftPayloadJson of the whole draft, without reading the note back.
     QCoro::Task<void> saveDraftDocJson(NoteEntry entry, QByteArray docJson, bool encrypt);
+    // The same in two steps, so the editor's text is copied once, while the caller still
+    // holds it: the stored draft text around a "doc" member, then its save.
+    QByteArray draftTextForDoc(const NoteEntry& entry, std::string_view docJson);
+    QCoro::Task<void> saveDraftText(NoteEntry entry, QByteArray draftText, bool encrypt);
     QCoro::Task<std::optional<QString>> tryReadDraftPayloadJson(NoteEntry entry, bool decrypt,
                                                                std::optional<QString> npPassword = {});
     bool isDraftMatchingBase(const QString& draftJsonText, const NoteEntry& entry) const;
@@ -201,7 +206,8 @@ private:
     QCoro::Task<KeyedAsyncMutex::Guard> lockNote(QString noteId);
     QCoro::Task<bool> flushNote(QString noteId, FlushOptions options);
     QCoro::Task<void> runTrackedFlush(QString noteId, FlushOptions options);
-    QCoro::Task<void> storeDraftText(NoteEntry entry, QString path, QString text, bool encrypt);
+    // Encrypts (on a worker when large) and hands the bytes to the draft store.
+    QCoro::Task<void> storeDraftBytes(NoteEntry entry, QString path, QByteArray utf8, bool encrypt);
     QCoro::Task<bool> writeNow(nlohmann::ordered_json doc, NoteEntry entry, QString noteId,
                                PrimaryJsonWriteOrigin origin, bool silent);
     QCoro::Task<void> handleStaleAtFlush(PendingSlot slot, FlushOptions options);
@@ -222,6 +228,8 @@ private:
     QString draftFileForNote(const NoteEntry& entry) const;
     QStringList legacyDraftKeysFor(const NoteEntry& entry) const;
     void rememberDraftForVault(const QString& draftKey);
+    // computeBaseMarkdownHash, reused while the note's metadata and body are unchanged.
+    QString baseMarkdownHashOf(const NoteEntry& entry);
 
     Deps _deps; // first: the members below are made from its clock and timers
     AliveFlag _alive = std::make_shared<bool>(true);
@@ -243,6 +251,13 @@ private:
 
     QHash<QString, int> _diskGenerations;
     QSet<QString> _editorOpenIds;
+    QSet<QString> _listedDraftKeys; // vault root and draft key already in the list of drafts per vault
+    struct BaseHashMemo {
+        QString head; // the note's metadata lines
+        QString body;
+        QString hash;
+    };
+    BaseHashMemo _baseHashMemo; // the last base hash a draft was saved against
     QHash<QString, QString> _loadedCanonHashes;
     QHash<QString, QByteArray> _lineageBases;
 

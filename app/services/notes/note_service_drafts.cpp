@@ -22,6 +22,13 @@ using note_service_detail::indexFieldsOf;
 
 // ---- drafts ---------------------------------------------------------------------------
 
+QCoro::Task<QByteArray> NoteFileStore::encryptDraftBytesWithNoteDek(QByteArray utf8, QString noteId)
+{
+    auto encrypting = encryptDraftPayloadWithNoteDek(QString::fromUtf8(utf8), std::move(noteId));
+    const QString envelope = co_await encrypting;
+    co_return envelope.toUtf8();
+}
+
 QString NoteService::draftRootDir() const
 {
     const QString root = _deps.draftRoot.isEmpty() ? AppPaths::applicationSupportDir() + QStringLiteral("/drafts")
@@ -71,10 +78,21 @@ QString NoteService::computeBaseMarkdownHash(const NoteEntry& entry)
     return sha256HexOfText(serializeNote(entry.meta, entry.text()));
 }
 
+QString NoteService::baseMarkdownHashOf(const NoteEntry& entry)
+{
+    // Drafts arrive with every pause in typing, mostly against the same stored note: its
+    // hash is reused while the metadata lines and the body are unchanged.
+    const QString head = serializeNote(entry.meta, QString());
+    const QString body = entry.text();
+    if (_baseHashMemo.hash.isEmpty() || _baseHashMemo.head != head || _baseHashMemo.body != body)
+        _baseHashMemo = {head, body, computeBaseMarkdownHash(entry)};
+    return _baseHashMemo.hash;
+}
+
 QCoro::Task<void> NoteService::saveDraftPayloadJson(NoteEntry entry, QString draftJsonText, bool encrypt)
 {
     const QString path = draftFileForNote(entry);
-    const QString baseHash = computeBaseMarkdownHash(entry);
+    const QString baseHash = baseMarkdownHashOf(entry);
     ordered_json draft;
     try {
         draft = ordered_json::parse(draftJsonText.toStdString());
@@ -93,29 +111,41 @@ QCoro::Task<void> NoteService::saveDraftPayloadJson(NoteEntry entry, QString dra
         draft["schema_version"] = 1;
     draft["base_markdown_hash"] = json::u8(baseHash);
     draft["updated_at"] = now();
-    auto storing = storeDraftText(std::move(entry), path, compactText(draft), encrypt);
+    auto storing = storeDraftBytes(std::move(entry), path, compactText(draft).toUtf8(), encrypt);
     co_await storing;
+}
+
+QByteArray NoteService::draftTextForDoc(const NoteEntry& entry, std::string_view docJson)
+{
+    const QByteArray baseHash = baseMarkdownHashOf(entry).toUtf8(); // hex: nothing to escape
+    // The members in the order the parsing path keeps them: the editor's header, then the hash.
+    QByteArray text;
+    text.reserve(qsizetype(docJson.size()) + 200);
+    text += R"({"format":"duzovu.draft","schema_version":1,"payload_kind":"blocks_v1_sub","updated_at":)";
+    text += QByteArray::number(now());
+    text += R"(,"doc":)";
+    text += QByteArrayView(docJson.data(), qsizetype(docJson.size()));
+    text += R"(,"base_markdown_hash":")";
+    text += baseHash;
+    text += R"("})";
+    return text;
 }
 
 QCoro::Task<void> NoteService::saveDraftDocJson(NoteEntry entry, QByteArray docJson, bool encrypt)
 {
+    QByteArray text = draftTextForDoc(entry, std::string_view(docJson.constData(), size_t(docJson.size())));
+    auto saving = saveDraftText(std::move(entry), std::move(text), encrypt);
+    co_await saving;
+}
+
+QCoro::Task<void> NoteService::saveDraftText(NoteEntry entry, QByteArray draftText, bool encrypt)
+{
     const QString path = draftFileForNote(entry);
-    const QByteArray baseHash = computeBaseMarkdownHash(entry).toUtf8(); // hex: nothing to escape
-    // The members in the order the parsing path keeps them: the editor's header, then the hash.
-    QByteArray text;
-    text.reserve(docJson.size() + 200);
-    text += R"({"format":"duzovu.draft","schema_version":1,"payload_kind":"blocks_v1_sub","updated_at":)";
-    text += QByteArray::number(now());
-    text += R"(,"doc":)";
-    text += docJson;
-    text += R"(,"base_markdown_hash":")";
-    text += baseHash;
-    text += R"("})";
-    auto storing = storeDraftText(std::move(entry), path, QString::fromUtf8(text), encrypt);
+    auto storing = storeDraftBytes(std::move(entry), path, std::move(draftText), encrypt);
     co_await storing;
 }
 
-QCoro::Task<void> NoteService::storeDraftText(NoteEntry entry, QString path, QString text, bool encrypt)
+QCoro::Task<void> NoteService::storeDraftBytes(NoteEntry entry, QString path, QByteArray utf8, bool encrypt)
 {
     // A draft holds the whole note: while a vault is open every draft is encrypted with the
     // note's key, and without a key there is no draft (never a plain copy).
@@ -124,13 +154,13 @@ QCoro::Task<void> NoteService::storeDraftText(NoteEntry entry, QString path, QSt
             throw NoteStoreError("Vault not unlocked: write prohibited");
         const AliveFlag alive = _alive;
         const QString noteId = entry.id();
-        auto encrypting = _deps.store->encryptDraftPayloadWithNoteDek(text, noteId);
-        text = co_await encrypting;
+        auto encrypting = _deps.store->encryptDraftBytesWithNoteDek(std::move(utf8), noteId);
+        utf8 = co_await encrypting;
         if (!*alive)
             throw NoteStoreError("Draft not saved: the note service was closed");
     }
     rememberDraftForVault(QFileInfo(path).completeBaseName().section(u'.', 0, 0));
-    auto saving = _drafts->save(path, text.toUtf8());
+    auto saving = _drafts->save(path, std::move(utf8));
     co_await saving;
 }
 
@@ -206,6 +236,10 @@ void NoteService::rememberDraftForVault(const QString& draftKey)
     // Only hashes are listed: which drafts belong to which vault, never what they hold.
     if (_deps.vaultRoot.isEmpty())
         return;
+    // Every keystroke's draft passes here: a key already listed is not read from disk again.
+    const QString memo = _deps.vaultRoot + QLatin1Char('\n') + draftKey;
+    if (_listedDraftKeys.contains(memo))
+        return;
     const QString root = draftRootDir();
     ordered_json list = readVaultDraftList(root);
     const std::string vaultKey = sha256HexOfText(canonVaultPathForKey(_deps.vaultRoot)).toStdString();
@@ -213,16 +247,21 @@ void NoteService::rememberDraftForVault(const QString& draftKey)
     if (!keys.is_array())
         keys = ordered_json::array();
     for (const auto& k : keys)
-        if (k == draftKey.toStdString())
+        if (k == draftKey.toStdString()) {
+            _listedDraftKeys.insert(memo);
             return;
+        }
     keys.push_back(draftKey.toStdString());
     const QString error = writeFileAtomically(vaultDraftListPath(root), QByteArray::fromStdString(list.dump()));
     if (!error.isEmpty())
         qCWarning(lcNotes) << "the list of drafts per vault was not saved:" << error;
+    else
+        _listedDraftKeys.insert(memo);
 }
 
 void NoteService::removeDraftsForVault(const QString& vaultRoot)
 {
+    _listedDraftKeys.clear();
     const QString root = draftRootDir();
     ordered_json list = readVaultDraftList(root);
     const std::string vaultKey = sha256HexOfText(canonVaultPathForKey(vaultRoot)).toStdString();

@@ -430,6 +430,12 @@ QCoro::Task<QString> EncryptedRepo::encryptDraftPayloadWithNoteDek(QString paylo
     return _notes->encryptDraftPayloadWithNoteDek(std::move(payload), std::move(id));
 }
 
+QCoro::Task<QByteArray> EncryptedRepo::encryptDraftBytesWithNoteDek(QByteArray utf8, QString id)
+{
+    requireNotLocked();
+    return _notes->encryptDraftBytesWithNoteDek(std::move(utf8), std::move(id));
+}
+
 QCoro::Task<QString> EncryptedRepo::decryptDraftPayloadWithNoteDek(QString id, QString envelope,
                                                                   std::optional<QString> npPassword)
 {

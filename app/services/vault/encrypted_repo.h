@@ -199,6 +199,8 @@ public:
     QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonContent(QString id, QString envelope);
     QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonFile(QString id, QString filePath);
     QCoro::Task<QString> encryptDraftPayloadWithNoteDek(QString payload, QString id);
+    // The same envelope for a UTF-8 payload, as UTF-8 bytes; sealed on a worker when large.
+    QCoro::Task<QByteArray> encryptDraftBytesWithNoteDek(QByteArray utf8, QString id);
     QCoro::Task<QString> decryptDraftPayloadWithNoteDek(QString id, QString envelope,
                                                         std::optional<QString> npPassword = std::nullopt);
 

@@ -158,6 +158,16 @@ bool EncryptedRepoNoteStore::hasMkWrap(const QString& noteId) const
     return _repo.noteHasMkWrap(noteId);
 }
 
+QCoro::Task<QByteArray> EncryptedRepoNoteStore::encryptDraftBytesWithNoteDek(QByteArray utf8, QString noteId)
+{
+    try {
+        auto task = _repo.encryptDraftBytesWithNoteDek(std::move(utf8), std::move(noteId));
+        co_return co_await task;
+    } catch (...) {
+        rethrowAsStoreError();
+    }
+}
+
 QCoro::Task<QString> EncryptedRepoNoteStore::encryptDraftPayloadWithNoteDek(QString text, QString noteId)
 {
     const QString payload = text;

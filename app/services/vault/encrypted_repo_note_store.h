@@ -40,6 +40,7 @@ public:
     QCoro::Task<bool> hasIndexRecord(QString noteId) override;
     bool hasMkWrap(const QString& noteId) const override;
     QCoro::Task<QString> encryptDraftPayloadWithNoteDek(QString text, QString noteId) override;
+    QCoro::Task<QByteArray> encryptDraftBytesWithNoteDek(QByteArray utf8, QString noteId) override;
     QCoro::Task<QString> decryptDraftPayloadWithNoteDek(QString noteId, QString envelope,
                                                         std::optional<QString> npPassword) override;
     QCoro::Task<void> updateIndexMeta(QString noteId, NoteIndexFields fields) override;

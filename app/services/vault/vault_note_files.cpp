@@ -438,6 +438,24 @@ QCoro::Task<QString> VaultNoteFiles::encryptDraftPayloadWithNoteDek(QString payl
     co_return co_await encrypt;
 }
 
+QCoro::Task<QByteArray> VaultNoteFiles::encryptDraftBytesWithNoteDek(QByteArray utf8, QString id)
+{
+    if (_ctx->mk.isNull())
+        throw lockedForWrite();
+    VaultContext::checkNoteId(id);
+    auto get = _index->getRecord(id);
+    const RecordPtr record = co_await get;
+    if (!record->hasWrap("mk"))
+        throw stateError(QStringLiteral("Record missing MK wrap, cannot save Draft"),
+                         QStringLiteral("记录缺少 MK 包裹，无法保存 Draft"), QStringLiteral("missing_mk_wrap"));
+    const SecretKey dek = noteKeyByMk(*record);
+    if (utf8.size() <= VaultCrypto::kWorkerTextThreshold)
+        co_return VaultCrypto::encryptBytesWithDek(dek, utf8).toUtf8();
+    // Sealing and the envelope's text both happen off the UI thread.
+    auto sealing = runOnWorker([dek, utf8] { return VaultCrypto::encryptBytesWithDek(dek, utf8).toUtf8(); });
+    co_return co_await sealing;
+}
+
 QCoro::Task<QString> VaultNoteFiles::decryptDraftPayloadWithNoteDek(QString id, QString envelope,
                                                                   std::optional<QString> npPassword)
 {

@@ -49,6 +49,7 @@ public:
     QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonContent(QString id, QString envelope);
     QCoro::Task<std::optional<nlohmann::ordered_json>> decryptPrimaryJsonFile(QString id, QString filePath);
     QCoro::Task<QString> encryptDraftPayloadWithNoteDek(QString payload, QString id);
+    QCoro::Task<QByteArray> encryptDraftBytesWithNoteDek(QByteArray utf8, QString id);
     QCoro::Task<QString> decryptDraftPayloadWithNoteDek(QString id, QString envelope, std::optional<QString> npPassword);
 
     // ---- note passwords (vault_note_passwords.cpp) ----

@@ -11,10 +11,12 @@
 #include "services/notes/note_service.h"
 #include "utils/clock.h"
 #include "utils/log_categories.h"
+#include "widgets/editor_pane/pane_focus_fade.h"
 #include "widgets/editor_pane/pane_header_wiring.h"
 #include "widgets/rich_editor/find/editor_find_controller.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 #include "widgets/rich_editor/wys_controller.h"
+#include "widgets/rich_doc_editor/document_view.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTimer>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -41,6 +44,7 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
         _services.timers = &TimerSource::qt();
     }
     setObjectName(QStringLiteral("editorPane"));
+    _focusFade = new PaneFocusFade(*_services.timers, this);
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
@@ -188,6 +192,8 @@ void EditorPane::buildEditor()
 {
     delete _editor;
     _editor = nullptr;
+    _pageSheet.reset();
+    _focusFade->attach(nullptr, false);
     const bool wysiwyg = isWysiwyg();
     _mdBody->setVisible(!wysiwyg);
     syncToolbar();
@@ -224,7 +230,7 @@ void EditorPane::buildEditor()
     e.firstLineIndent = s.editorFirstLineIndent;
     e.dropCapEnabled = _config.note->meta.dropCapEnabled;
     e.smartPunctuation = s.smartPunctuation;
-    e.fixedPageMode = s.pageSizeMode == QLatin1String("fixed");
+    applyFixedPage(e, s);
     e.noteId = noteId();
     e.noteTitle = _config.note->title();
 
@@ -252,6 +258,8 @@ void EditorPane::buildEditor()
     _headerWiring->placeTitle(_titleEdit, true);
     _layout->addWidget(_editor, 1);
     _editor->show();
+    _focusFade->attach(_editor->view()->verticalScrollBar(), _config.settings.editorLayoutMode == QLatin1String("modern"));
+    syncPageSheet();
 }
 
 void EditorPane::changeEvent(QEvent* event)

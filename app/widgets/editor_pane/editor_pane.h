@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 
 #include <functional>
@@ -22,16 +23,19 @@ namespace zn {
 
 class Clock;
 class EditorToolbar;
+class FixedPageSheetLayer;
 class MarkdownBody;
 class HistoryViewerDialog;
 class NoteEntry;
 class NoteHistoryService;
 class NoteService;
+class PaneFocusFade;
 class PaneHeaderWiring;
 class RichDocEditor;
 class TimerSource;
 class WysController;
 struct DraftPayload;
+struct RichDocEditorSettings;
 struct ReloadAnchor;
 
 // What the host offers the pane. Only onChanged is required; the pane leaves out whatever
@@ -173,6 +177,17 @@ public:
     void pinchUpdate(double scale); // scale relative to the start of the pinch
     void pinchEnd();
 
+    // --- Fixed page ---
+    bool isFixedPageMode() const;
+    // The page in logical pixels on a fixed page, none on an adaptive one (zoom not applied).
+    std::optional<QSizeF> getEditorPageSizePx() const;
+    double getEditorMarginTopPx() const;
+    double getEditorMarginLeftPx() const;
+    // A page layout pick: key "mode" ("adaptive", "fixed"), "preset" (a paper preset id) or
+    // "orientation" ("portrait", "landscape"). The open editor follows at once, nothing
+    // typed is lost, and the host stores the new layout.
+    void setPageLayout(const QString& key, const QString& value);
+
     // --- Pasted images ---
     // Hands pasted image bytes to the host's import and inserts the answered link.
     QCoro::Task<bool> pasteImageBytes(QByteArray bytes, QString fileName);
@@ -182,6 +197,8 @@ public:
     // --- Focus and chrome ---
     void focusEditor();
     void dismissFloatingChrome();
+    // Focus mode's scroll fade of the host's floating cluster.
+    PaneFocusFade* focusFade() const { return _focusFade; }
 
     RichDocEditor* editor() const { return _editor; }
     WysController* controller() const;
@@ -259,11 +276,14 @@ private:
     void afterFrame(std::function<void()> callback);
 
     void buildEditor();
+    static void applyFixedPage(RichDocEditorSettings& editorSettings, const AppSettings& settings);
+    void syncPageSheet();
     void applyPaperColors(const AppSettings& settings);
     void bumpWysReload();
     void onDraft(const BuildSnapshot& snapshot, const DraftPayload& payload);
     void queuePrimaryJson(const BuildSnapshot& snapshot, std::shared_ptr<const DraftPayload> draft, bool reemit);
-    QCoro::Task<void> saveDraftFile(BuildSnapshot snapshot, std::shared_ptr<const DraftPayload> draft);
+    QCoro::Task<void> saveDraftFile(BuildSnapshot snapshot, std::shared_ptr<const DraftPayload> draft,
+                                    QByteArray draftText);
     void startTrackedFlush(QString noteId, int noteSwitchGen);
     QCoro::Task<void> trackFlush(QString noteId, int noteSwitchGen);
     void reportSaveFailure(const QString& error);
@@ -327,6 +347,8 @@ private:
     QMetaObject::Connection _toolbarFormatLink;
     QString _mdTextOnEntry; // the Markdown the source started from in this mode
     PaneHeaderWiring* _headerWiring = nullptr;
+    PaneFocusFade* _focusFade = nullptr;
+    std::shared_ptr<FixedPageSheetLayer> _pageSheet; // on the current editor's view, fixed page only
 
     std::optional<double> _pinchStartZoom;
     bool _awaitingRestore = false; // the editor waits for the first restore of its note

@@ -195,6 +195,11 @@ void EditorPane::buildMarkdownChrome()
         }
     };
     a.hasHistory = _services.history != nullptr && !_config.isChildWindow;
+    a.pageLayout = [this] {
+        const AppSettings& s = _settingsOverride ? *_settingsOverride : _config.settings;
+        return QStringList{s.pageSizeMode, s.pagePaperPreset, s.pageOrientation};
+    };
+    a.setPageLayout = [this](const QString& key, const QString& value) { setPageLayout(key, value); };
     _toolbar = new EditorToolbar(std::move(a), this);
     _toolbar->setVisible(_config.settings.showMiniToolbar);
     connect(source, &QPlainTextEdit::undoAvailable, this, [this](bool) { syncToolbar(); });

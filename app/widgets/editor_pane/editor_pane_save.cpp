@@ -33,8 +33,18 @@ void EditorPane::onDraft(const BuildSnapshot& snapshot, const DraftPayload& payl
         return;
     const bool reemit = _state.reloadReemitActive;
     // The blocks are shared with the editor's cache: nothing here copies the document, however
-    // large the note; the queued write's map is built only when it is read.
-    auto draft = std::make_shared<const DraftPayload>(payload);
+    // large the note; the queued write's map is built only when it is read. The draft file's
+    // text is made here, in one copy of the editor's text, while the editor still holds it.
+    auto shared = std::make_shared<DraftPayload>();
+    shared->updatedAt = payload.updatedAt;
+    shared->root = payload.root;
+    shared->blocks = payload.blocks;
+    QByteArray draftText;
+    if (const std::string_view doc = payload.docJson(); !doc.empty())
+        draftText = _services.notes->draftTextForDoc(*snapshot.note, doc);
+    else
+        shared->json = payload.json; // a draft not made of blocks keeps its whole text
+    std::shared_ptr<const DraftPayload> draft = std::move(shared);
     _state.lastDraftMap = draft;
     _state.historyDirty = true;
     Q_EMIT saving();
@@ -45,7 +55,7 @@ void EditorPane::onDraft(const BuildSnapshot& snapshot, const DraftPayload& payl
     for (const auto& b : draft->blocks)
         blocks.push_back(b.get());
     applyOutline(deriveTitleAndOutlineFromBlocks(blocks));
-    auto saving = saveDraftFile(snapshot, std::move(draft));
+    auto saving = saveDraftFile(snapshot, std::move(draft), std::move(draftText));
     Q_UNUSED(saving);
 }
 
@@ -75,7 +85,8 @@ void EditorPane::queuePrimaryJson(const BuildSnapshot& snapshot, std::shared_ptr
     }
 }
 
-QCoro::Task<void> EditorPane::saveDraftFile(BuildSnapshot snapshot, std::shared_ptr<const DraftPayload> draft)
+QCoro::Task<void> EditorPane::saveDraftFile(BuildSnapshot snapshot, std::shared_ptr<const DraftPayload> draft,
+                                            QByteArray draftText)
 {
     const QPointer<EditorPane> self(this);
     NoteService* notes = _services.notes;
@@ -83,10 +94,9 @@ QCoro::Task<void> EditorPane::saveDraftFile(BuildSnapshot snapshot, std::shared_
     const bool encrypt = isPrimaryJsonNotePath(snapshot.notePath) || snapshot.notePath.endsWith(QLatin1String(".enc"));
     QString error;
     try {
-        const std::string_view doc = draft->docJson();
-        auto writing = doc.empty() ? notes->saveDraftPayloadJson(*snapshot.note, QString::fromStdString(draft->json), encrypt)
-                                   : notes->saveDraftDocJson(*snapshot.note, QByteArray(doc.data(), qsizetype(doc.size())),
-                                                             encrypt);
+        auto writing = draftText.isEmpty()
+                           ? notes->saveDraftPayloadJson(*snapshot.note, QString::fromStdString(draft->json), encrypt)
+                           : notes->saveDraftText(*snapshot.note, std::move(draftText), encrypt);
         co_await writing;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());

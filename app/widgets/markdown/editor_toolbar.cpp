@@ -81,6 +81,37 @@ EditorToolbar::EditorToolbar(EditorToolbarActions actions, QWidget* parent)
     rebuildMenus();
 }
 
+void EditorToolbar::fillPageLayoutMenu(QMenu* menu)
+{
+    menu->clear();
+    const QStringList now = _actions.pageLayout();
+    const auto current = [&now](int i) { return i < now.size() ? now[i] : QString(); };
+    const auto entry = [this, menu](const QString& key, const QString& value, const QString& label, bool checked) {
+        QAction* a = menu->addAction(label);
+        a->setData(QString(key + QLatin1Char(':') + value));
+        a->setCheckable(true);
+        a->setChecked(checked);
+        connect(a, &QAction::triggered, this, [this, key, value] {
+            if (_actions.setPageLayout)
+                _actions.setPageLayout(key, value);
+        });
+    };
+    const QString mode = current(0);
+    entry(QStringLiteral("mode"), QStringLiteral("adaptive"), tbText("Adaptive", "自适应"), mode != QLatin1String("fixed"));
+    entry(QStringLiteral("mode"), QStringLiteral("fixed"), tbText("Fixed Page", "固定页面"), mode == QLatin1String("fixed"));
+    if (mode != QLatin1String("fixed"))
+        return;
+    menu->addSection(tbText("Paper Size", "纸张大小"));
+    for (const char* id : {"A4", "Letter", "Legal", "A5"})
+        entry(QStringLiteral("preset"), QString::fromLatin1(id), QString::fromLatin1(id), current(1) == QLatin1String(id));
+    entry(QStringLiteral("preset"), QStringLiteral("Custom"), tbText("Custom", "自定义"), current(1) == QLatin1String("Custom"));
+    menu->addSection(tbText("Orientation", "方向"));
+    entry(QStringLiteral("orientation"), QStringLiteral("portrait"), tbText("Portrait", "纵向"),
+          current(2) != QLatin1String("landscape"));
+    entry(QStringLiteral("orientation"), QStringLiteral("landscape"), tbText("Landscape", "横向"),
+          current(2) == QLatin1String("landscape"));
+}
+
 QToolButton* EditorToolbar::addButton(const QString& name, const QString& glyph, const QString& tip,
                                       std::function<void()> onClick)
 {
@@ -266,6 +297,15 @@ void EditorToolbar::rebuildMenus()
     if (_actions.hasHistory) {
         m->addSeparator();
         more(QStringLiteral("history"), tbText("Note History", "笔记历史"));
+    }
+    if (_wysiwyg && _actions.pageLayout && _actions.setPageLayout) {
+        m->addSeparator();
+        delete m->findChild<QMenu*>(QStringLiteral("toolbarMenu_pageLayout")); // clear() leaves submenus
+        QMenu* page = m->addMenu(tbText("Page Layout", "页面布局"));
+        page->setObjectName(QStringLiteral("toolbarMenu_pageLayout"));
+        // Filled as it opens, so its ticks show the layout of now.
+        connect(page, &QMenu::aboutToShow, this, [this, page] { fillPageLayoutMenu(page); });
+        fillPageLayoutMenu(page);
     }
     if (!_wysiwyg) {
         m->addSeparator();

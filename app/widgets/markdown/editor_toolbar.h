@@ -29,6 +29,11 @@ struct EditorToolbarActions {
     // "hide_toolbar", "preview", "mode_wysiwyg", "mode_markdown").
     std::function<void(const QString& id)> more;
     bool hasHistory = false;
+    // The block editor's page layout in the More menu: the current page mode ("adaptive",
+    // "fixed"), paper preset id and orientation, and a pick of one of them by key ("mode",
+    // "preset", "orientation"). Empty: no page layout entries.
+    std::function<QStringList()> pageLayout;
+    std::function<void(const QString& key, const QString& value)> setPageLayout;
 };
 
 // The one-row toolbar over the pane's editing area; the same row serves the block editor
@@ -55,6 +60,7 @@ private:
     QToolButton* addButton(const QString& name, const QString& glyph, const QString& tip, std::function<void()> run);
     QToolButton* addMenuButton(const QString& name, const QString& glyph, const QString& tip);
     void rebuildMenus();
+    void fillPageLayoutMenu(QMenu* menu);
     void restyle();
 
     EditorToolbarActions _actions;

@@ -6,6 +6,7 @@
 #include "core/editor/codec/paragraph_display_styling.h"
 #include "core/editor/default_edit_commands.h"
 #include "core/editor/kx_collapsible_block_node.h"
+#include "core/editor_pane/page_layout.h"
 #include "core/editor_shell/outside_markdown_guard.h"
 #include "core/editor_shell/scroll_targets.h"
 #include "l10n/s.h"
@@ -401,10 +402,16 @@ void RichDocEditor::applyAppearance()
     Stylesheet sheet = buildRichDocStylesheet(in);
     // The body's insets by window width, plus the host's extra space above and below.
     const QWidget* win = window();
-    const BodyInsets insets = bodyInsets(win ? win->width() : width(), s.fixedPageMode, s.keyboardTailSlack > 0);
+    BodyInsets insets = bodyInsets(win ? win->width() : width(), s.fixedPageMode, s.keyboardTailSlack > 0);
+    _insetsWidth = win ? win->width() : width();
+    if (s.fixedPageMode && !s.fixedPageSize.isEmpty()) {
+        // The text sits inside the margins of a sheet centred in the view.
+        const QMarginsF pad = placeFixedPage(s.fixedPageSize, s.fixedPageMargins, _view->viewport()->width()).padding;
+        insets = {pad.left(), pad.right(), pad.top(), pad.bottom()};
+        _insetsWidth = _view->viewport()->width();
+    }
     sheet.documentPadding = QMarginsF(insets.left, insets.top + s.extraTopPadding, insets.right,
                                       insets.bottom + s.extraBottomPadding + s.inkTailPad + s.keyboardTailSlack);
-    _insetsWidth = win ? win->width() : width();
     const qreal padTop = sheet.documentPadding.top();
     if (_caret)
         _caret->setColor(sheet.caretColor);
@@ -474,7 +481,8 @@ void RichDocEditor::reconfigure(RichDocEditorConfig config)
         || s.fontColorHex != old.settings.fontColorHex || s.textAlign != old.settings.textAlign
         || s.extraTopPadding != old.settings.extraTopPadding || s.extraBottomPadding != old.settings.extraBottomPadding
         || s.inkTailPad != old.settings.inkTailPad || s.keyboardTailSlack != old.settings.keyboardTailSlack
-        || s.fixedPageMode != old.settings.fixedPageMode)
+        || s.fixedPageMode != old.settings.fixedPageMode || s.fixedPageSize != old.settings.fixedPageSize
+        || s.fixedPageMargins != old.settings.fixedPageMargins)
         restyle = true;
     if (restyle)
         applyAppearance();
@@ -613,6 +621,10 @@ bool RichDocEditor::eventFilter(QObject* watched, QEvent* event)
             _dragLimiter.beginPointerDrag();
         else if (event->type() == QEvent::MouseButtonRelease)
             _dragLimiter.endPointerDrag();
+        // A fixed page is centred in the view, whose width also moves with its scroll bar.
+        else if (event->type() == QEvent::Resize && _config.settings.fixedPageMode
+                 && !_config.settings.fixedPageSize.isEmpty() && _view->viewport()->width() != _insetsWidth)
+            applyAppearance();
     }
     if (watched == _view) {
         switch (event->type()) {
@@ -990,8 +1002,11 @@ void RichDocEditor::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutChildren();
-    // The insets follow the window's width.
-    if (const QWidget* win = window(); win && win->width() != _insetsWidth)
+    // The insets follow the window's width; a fixed page follows the view's.
+    if (_config.settings.fixedPageMode && !_config.settings.fixedPageSize.isEmpty()) {
+        if (_view && _view->viewport()->width() != _insetsWidth)
+            applyAppearance();
+    } else if (const QWidget* win = window(); win && win->width() != _insetsWidth)
         applyAppearance();
 }
 

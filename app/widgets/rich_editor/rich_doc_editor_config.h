@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMarginsF>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QCoro/QCoroTask>
@@ -49,6 +51,8 @@ struct RichDocEditorSettings {
     bool ghostTextEnabled = false;
     bool ragWritingEnabled = false;
     bool fixedPageMode = false;
+    QSizeF fixedPageSize;      // logical pixels; the fixed page's sheet
+    QMarginsF fixedPageMargins; // logical pixels; the text sits this far inside the sheet
     double extraTopPadding = 0;
     double extraBottomPadding = 0;
     double inkTailPad = 0;
