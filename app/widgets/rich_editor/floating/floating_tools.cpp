@@ -25,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -191,6 +192,23 @@ void FloatingTools::dismissAll()
 
 bool FloatingTools::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == _viewWidget && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        // Ctrl or Meta over a link switches the cursor without a mouse move.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if (_hoveringLink && !_linkMenuOpen
+            && (k == Qt::Key_Control || k == Qt::Key_Meta || k == Qt::Key_Super_L || k == Qt::Key_Super_R)) {
+            EditorCursorInput in;
+            in.painterArmed = _editor.editing() && _editor.editing()->ops().formatPainter().armed();
+            in.overLink = true;
+            // Platforms differ on whether a modifier's own event carries it: go by press or
+            // release, and on a release by the other modifier still held.
+            const Qt::KeyboardModifier other = k == Qt::Key_Control ? Qt::MetaModifier : Qt::ControlModifier;
+            in.linkModifierHeld = event->type() == QEvent::KeyPress || (key->modifiers() & other);
+            _cursor->schedule(chooseEditorCursor(in));
+        }
+        return false;
+    }
     if (watched == _viewWidget && event->type() == QEvent::FocusOut) {
         _focusLoss = true;
         QTimer::singleShot(0, this, [this] { _focusLoss = false; });
