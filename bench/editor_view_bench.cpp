@@ -17,6 +17,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <benchmark/benchmark.h>
@@ -281,6 +284,31 @@ void BM_RichEditorKeypressRuled10000(benchmark::State& state)
     state.counters["blocks"] = editor.session().document().nodeCount();
 }
 BENCHMARK(BM_RichEditorKeypressRuled10000)->Unit(benchmark::kMillisecond);
+
+// The baseline of the case above: the same Markdown in a QTextEdit, one key and a repaint.
+void BM_QTextEditKeypress10000(benchmark::State& state)
+{
+    QTextEdit edit;
+    edit.resize(900, 700);
+    edit.setMarkdown(bigMarkdown(kBlocks));
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    QTextCursor cursor(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
+    edit.setTextCursor(cursor);
+    edit.ensureCursorVisible();
+    QApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        const bool back = (i++ % 2) == 1;
+        QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backspace : Qt::Key_X, Qt::NoModifier,
+                        back ? QString() : QStringLiteral("x"));
+        QApplication::sendEvent(&edit, &press);
+        edit.viewport()->repaint();
+    }
+    state.counters["blocks"] = edit.document()->blockCount();
+}
+BENCHMARK(BM_QTextEditKeypress10000)->Unit(benchmark::kMillisecond);
 
 // --- The program's block kinds ---
 // A 5,000-block note mixing every block kind the program draws itself (nested numbered

@@ -118,12 +118,15 @@ void HomeSidePanels::toggleSidePanel()
 {
     _sideOpen = !_sideOpen;
     rebuildSidePanel(SideBarTab::outline);
+    Q_EMIT sidePanelOpenChanged(_sideOpen);
 }
 
 void HomeSidePanels::showTab(SideBarTab tab)
 {
-    _sideOpen = true;
+    const bool opened = !std::exchange(_sideOpen, true);
     rebuildSidePanel(tab);
+    if (opened)
+        Q_EMIT sidePanelOpenChanged(true);
 }
 
 void HomeSidePanels::showBacklinks() { showTab(SideBarTab::backlinks); }

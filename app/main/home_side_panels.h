@@ -69,6 +69,10 @@ public:
     QWidget* column() const;
     bool isDrawer() const;
 
+Q_SIGNALS:
+    // The side panel opened or closed.
+    void sidePanelOpenChanged(bool open);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -7,6 +7,7 @@
 #include "main/editor_attachment_wiring.h"
 #include "main/editor_command_wiring.h"
 #include "main/editor_completion_wiring.h"
+#include "main/editor_edge_handle_wiring.h"
 #include "main/focus_fade_wiring.h"
 #include "models/note_entry.h"
 #include "services/derived/derived_service.h"
@@ -161,6 +162,7 @@ HomeVaultFlow::HomeVaultFlow(Deps deps, QObject* parent)
     });
     connect(_tabs, &TabWorkspace::activePaneChanged, this, [this](EditorPane* pane) { _side->setPane(pane); });
     wireFocusScrollFade(_deps.page, _tabs);
+    new EditorEdgeHandleWiring(this, _deps.settings, _deps.editSettings);
 
     _deps.page->setScreenWidget(HomeScreen::startupSplash, new StartupSplash);
     _screens = new VaultScreensWiring(this);

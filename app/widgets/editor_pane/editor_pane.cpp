@@ -13,6 +13,7 @@
 #include "utils/log_categories.h"
 #include "widgets/editor_pane/pane_focus_fade.h"
 #include "widgets/editor_pane/pane_header_wiring.h"
+#include "widgets/editor_pane/pane_zoom_footer.h"
 #include "widgets/rich_editor/find/editor_find_controller.h"
 #include "widgets/rich_editor/rich_doc_editor.h"
 #include "widgets/rich_editor/wys_controller.h"
@@ -107,6 +108,7 @@ EditorPane::EditorPane(EditorPaneConfig config, EditorPaneServices services, QWi
 
     _wys = new WysController(this);
     _headerWiring = new PaneHeaderWiring(*this, _services.header);
+    _layout->addWidget(PaneZoomFooter::of(*this).row());
     _awaitingRestore = isWysiwyg();
     if (isWysiwyg() && isPrimaryJsonNote()) {
         _state.primaryJsonExists = _services.notes->primaryJsonExists(noteId());
@@ -241,6 +243,10 @@ void EditorPane::buildEditor()
             saveHistorySnapshot(QStringLiteral("focusLoss"));
     };
     c.callbacks.onPageZoomStep = [this](double delta) { setPageZoom(_state.pageZoom + (delta > 0 ? 0.1 : -0.1)); };
+    c.callbacks.onPagePinchStart = [this] { pinchStart(); };
+    c.callbacks.onPagePinchUpdate = [this](double scale) { pinchUpdate(scale); };
+    c.callbacks.onPagePinchEnd = [this] { pinchEnd(); };
+    PaneZoomFooter::of(*this).decorate(c);
     // The editor's context menu reaches the pane's find panel and version history.
     c.callbacks.onFindReplace = [this] {
         if (_editor)
@@ -256,7 +262,8 @@ void EditorPane::buildEditor()
     _editor = new RichDocEditor(std::move(c), this, *_services.clock, *_services.timers);
     _headerWiring->attach(_editor);
     _headerWiring->placeTitle(_titleEdit, true);
-    _layout->addWidget(_editor, 1);
+    _layout->insertWidget(_layout->indexOf(PaneZoomFooter::of(*this).row()), _editor, 1);
+    PaneZoomFooter::of(*this).attach(_editor);
     _editor->show();
     _focusFade->attach(_editor->view()->verticalScrollBar(), _config.settings.editorLayoutMode == QLatin1String("modern"));
     syncPageSheet();

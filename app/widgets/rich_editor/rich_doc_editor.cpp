@@ -19,14 +19,17 @@
 #include "widgets/rich_editor/block_moves/editor_block_moves.h"
 #include "widgets/rich_editor/breathing_caret_layer.h"
 #include "widgets/rich_editor/completion/editor_completion.h"
+#include "widgets/rich_editor/cursor/hover_cursor_document_view.h"
 #include "widgets/rich_editor/editor_loading_overlay.h"
 #include "widgets/rich_editor/floating/floating_tools.h"
 #include "widgets/rich_editor/list_start_number_dialog.h"
 #include "widgets/rich_editor/rich_doc_stylesheet.h"
+#include "widgets/rich_editor/overlays/floating_overlay_dismissal.h"
 #include "widgets/rich_editor/ruled_paper_layer.h"
 #include "widgets/rich_editor/paste/editor_clipboard.h"
 #include "widgets/rich_editor/table/table_editor_wiring.h"
 #include "widgets/rich_editor/wys_controller.h"
+#include "widgets/rich_editor/zoom/editor_zoom_input.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -81,6 +84,7 @@ RichDocEditor::RichDocEditor(RichDocEditorConfig config, QWidget* parent, Clock&
     _loading = new EditorLoadingOverlay(this);
     _loading->hide();
     _floating = new FloatingTools(*this, _clock, _timers);
+    new EditorZoomInput(*this);
     // The slash menu's "Link" entry opens the same link dialog as the toolbar.
     _linkDialog = [this] { _floating->insertLink(); };
 
@@ -245,7 +249,7 @@ void RichDocEditor::dropView()
 void RichDocEditor::installView()
 {
     dropView();
-    _view = new DocumentView(_session->editor(), this);
+    _view = new HoverCursorDocumentView(_session->editor(), this);
     installEditorBlockRequests(_session->editor());
     TableEditorWiring::attach(*this, _session->editor());
     _view->installEventFilter(this);
@@ -602,7 +606,7 @@ void RichDocEditor::onFocusChange(bool focused)
         if (_caretSuppressed)
             setCaretSuppressed(false);
     } else {
-        dismissAllFloatingOverlays();
+        dismissOverlaysAfterFocusLoss(*this);
     }
     if (_config.callbacks.onFocusChanged)
         _config.callbacks.onFocusChanged(focused);
@@ -889,15 +893,7 @@ void RichDocEditor::moveToTarget(const QString& nodeId)
 
 // --- Overlays ---
 
-void RichDocEditor::dismissAllFloatingOverlays()
-{
-    if (_floating)
-        _floating->dismissAll();
-    if (_completion)
-        _completion->dismissAll();
-    if (_toast)
-        _toast->deleteLater();
-}
+void RichDocEditor::dismissAllFloatingOverlays() { dismissEveryFloatingOverlay(*this); }
 
 QWidget* RichDocEditor::toast() const { return _toast; }
 

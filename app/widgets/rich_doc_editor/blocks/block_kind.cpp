@@ -17,7 +17,10 @@ bool sameBlockKind(const DocumentNode& shown, const DocumentNode& now)
     return blockTypeName(shown) == blockTypeName(now)
            && shown.metadata().string(node_keys::kxBlockType) == now.metadata().string(node_keys::kxBlockType)
            && shown.metadata().contains(embedKey) == now.metadata().contains(embedKey)
-           && isRuleParagraph(shown) == isRuleParagraph(now);
+           && isRuleParagraph(shown) == isRuleParagraph(now)
+           // An empty paragraph on ruled paper has a component of its own.
+           && static_cast<const TextNode&>(shown).text().isEmpty()
+                  == static_cast<const TextNode&>(now).text().isEmpty();
 }
 
 } // namespace zn

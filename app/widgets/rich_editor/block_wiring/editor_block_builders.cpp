@@ -4,6 +4,7 @@
 #include "core/editor_shell/editor_typography.h"
 #include "widgets/rich_doc_editor/blocks/block_builders.h"
 #include "widgets/rich_doc_editor/document_view.h"
+#include "widgets/rich_doc_editor/lined_empty_paragraph.h"
 #include "widgets/rich_editor/image_block/image_block_component.h"
 #include "widgets/rich_editor/image_block/image_block_menu.h"
 #include "widgets/rich_editor/math/math_block_builder.h"
@@ -86,6 +87,12 @@ void installEditorBlockBuilders(DocumentView& view, const RichDocEditorConfig& c
                 editor->findChild<QObject*>(QString::fromLatin1(kNoteContentLoaderName), Qt::FindDirectChildrenOnly)))
             c.loadNoteContent = holder->loader;
     auto builders = programComponentBuilders(c);
+    // Empty body paragraphs on ruled or grid paper are one ruled line high.
+    KXLinedEmptyParagraphHeightBuilder::Settings lined;
+    lined.lined = s.lined || s.paperStyle == QLatin1String("grid");
+    lined.lineHeightPx = typography.ruleUnit;
+    lined.indent = s.firstLineIndent ? 2 * typography.fontSize : 0;
+    builders.insert(builders.begin(), std::make_shared<KXLinedEmptyParagraphHeightBuilder>(lined));
     // Image blocks read the note's pictures through the host; a secondary click opens their menu.
     auto images = std::make_shared<ImageBlockLoader>(callbacks.onImageResolve, &view);
     builders.insert(builders.begin(), imageBlockBuilder(images, c.onSurface));

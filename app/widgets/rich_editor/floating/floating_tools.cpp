@@ -7,7 +7,10 @@
 #include "utils/log_categories.h"
 #include "widgets/rich_doc_editor/document_view.h"
 #include "widgets/rich_doc_editor/editor_key_handler.h"
+#include "widgets/rich_doc_editor/blocks/note_header_widget.h"
 #include "widgets/rich_doc_editor/rich_editing_session.h"
+#include "widgets/rich_editor/cursor/editor_mouse_cursor.h"
+#include "widgets/rich_editor/cursor/hover_cursor_document_view.h"
 #include "widgets/rich_editor/floating/editor_context_menu.h"
 #include "widgets/rich_editor/floating/floating_icons.h"
 #include "widgets/rich_editor/floating/formula_at_caret.h"
@@ -24,7 +27,9 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -35,6 +40,7 @@ FloatingTools::FloatingTools(RichDocEditor& editor, Clock& clock, TimerSource& t
     : QObject(&editor), _editor(editor), _clock(clock), _timers(timers)
 {
     _toolbar = new SelectionToolbar(editor, clock, timers);
+    _cursor = new EditorMouseCursor(this);
     _toolbar->onLink = [this] { insertLink(); };
     linkDialogRunner = [this](LinkDialogOptions options) { return showLinkDialog(&_editor, std::move(options)); };
     ensureLinkOpenerPrompt();
@@ -131,9 +137,13 @@ void FloatingTools::wireKeys(KeyHandlerHost& keys)
             dismissFormula();
     };
     keys.hoveringLink = [this] { return _hoveringLink; };
+    // Pressing or releasing Ctrl over a link switches the cursor without a mouse move.
     keys.setLinkCursor = [this](bool hand) {
-        if (_viewport)
-            _viewport->setCursor(hand ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        EditorCursorInput in;
+        in.painterArmed = _editor.editing() && _editor.editing()->ops().formatPainter().armed();
+        in.overLink = true;
+        in.linkModifierHeld = hand;
+        _cursor->schedule(chooseEditorCursor(in));
     };
 }
 
@@ -145,12 +155,17 @@ void FloatingTools::attachView()
     _viewWidget = view;
     _viewport = view->viewport();
     _viewport->setMouseTracking(true);
+    _cursor->setTarget(_viewport);
+    if (auto* hovering = dynamic_cast<HoverCursorDocumentView*>(view))
+        hovering->setHoverCursorHandler([this](QPointF p, Qt::KeyboardModifiers mods, Qt::CursorShape shape) {
+            onHoverCursor(p, mods, shape);
+        });
     // Installed after the editor's own filter, so this one sees the events first.
     _viewport->installEventFilter(this);
     view->installEventFilter(this);
 }
 
-void FloatingTools::dismissAll()
+void FloatingTools::dismissAfterFocusLoss()
 {
     if (std::exchange(_focusLoss, false)) {
         // Focus went to a menu, the size picker or a dialog of ours: only the bar steps
@@ -161,6 +176,11 @@ void FloatingTools::dismissAll()
             dismissFormula();
         return;
     }
+    dismissAll();
+}
+
+void FloatingTools::dismissAll()
+{
     _toolbar->remove(true);
     dismissFormula();
     dismissLinkPreview();
@@ -174,6 +194,23 @@ void FloatingTools::dismissAll()
 
 bool FloatingTools::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == _viewWidget && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        // Ctrl or Meta over a link switches the cursor without a mouse move.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if (_hoveringLink && !_linkMenuOpen
+            && (k == Qt::Key_Control || k == Qt::Key_Meta || k == Qt::Key_Super_L || k == Qt::Key_Super_R)) {
+            EditorCursorInput in;
+            in.painterArmed = _editor.editing() && _editor.editing()->ops().formatPainter().armed();
+            in.overLink = true;
+            // Platforms differ on whether a modifier's own event carries it: go by press or
+            // release, and on a release by the other modifier still held.
+            const Qt::KeyboardModifier other = k == Qt::Key_Control ? Qt::MetaModifier : Qt::ControlModifier;
+            in.linkModifierHeld = event->type() == QEvent::KeyPress || (key->modifiers() & other);
+            _cursor->schedule(chooseEditorCursor(in));
+        }
+        return false;
+    }
     if (watched == _viewWidget && event->type() == QEvent::FocusOut) {
         _focusLoss = true;
         QTimer::singleShot(0, this, [this] { _focusLoss = false; });
@@ -281,16 +318,46 @@ void FloatingTools::openContextMenuAt(QPoint globalPos)
 
 // --- Hover ---
 
+void FloatingTools::onHoverCursor(QPointF viewportPos, Qt::KeyboardModifiers modifiers, Qt::CursorShape overBlock)
+{
+    // An open link menu keeps the cursor it had.
+    if (_linkMenuOpen)
+        return;
+    EditorCursorInput in;
+    in.painterArmed = _editor.editing() && _editor.editing()->ops().formatPainter().armed();
+    in.overLink = _hoveringLink;
+    in.linkModifierHeld = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
+    in.overHeader = !in.painterArmed && !in.overLink && isOverHeader(viewportPos);
+    in.overBlock = overBlock;
+    _cursor->schedule(chooseEditorCursor(in));
+}
+
+bool FloatingTools::isOverHeader(QPointF viewportPos) const
+{
+    DocumentView* view = _editor.view();
+    if (!view)
+        return false;
+    const auto box = view->nodeRect(kVirtualHeaderId);
+    const QPointF doc = view->viewportToDocument(viewportPos);
+    if (!box || !box->contains(doc))
+        return false;
+    // The title is text and keeps the I-beam.
+    if (BlockComponent* c = view->component(kVirtualHeaderId))
+        if (const auto* header = dynamic_cast<const NoteHeaderWidget*>(c->hostedWidget()))
+            if (const QWidget* title = header->titleField(); title && title->isVisible()) {
+                const QRect r(title->mapTo(view->viewport(), QPoint(0, 0)), title->size());
+                if (r.contains(viewportPos.toPoint()))
+                    return false;
+            }
+    return true;
+}
+
 void FloatingTools::onHover(QPoint viewportPos)
 {
     if (_linkMenuOpen)
         return;
     const std::optional<LinkHit> hit = viewportPos.x() < 0 ? std::nullopt : linkAt(_editor, viewportPos);
-    const bool wasHovering = std::exchange(_hoveringLink, hit.has_value());
-    if (_viewport && wasHovering != _hoveringLink) {
-        const bool hand = _hoveringLink && (QGuiApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-        _viewport->setCursor(hand ? Qt::PointingHandCursor : Qt::IBeamCursor);
-    }
+    _hoveringLink = hit.has_value();
     if (!hit) {
         if (_hoverTimer)
             _timers.cancel(std::exchange(_hoverTimer, 0));

@@ -21,6 +21,7 @@ class FormulaPreview;
 namespace zn {
 
 class Clock;
+class EditorMouseCursor;
 class RichDocEditor;
 class SelectionToolbar;
 class TimerSource;
@@ -44,7 +45,12 @@ public:
     void wireKeys(KeyHandlerHost& keys);
     // A new view is installed: pointer handling moves to it.
     void attachView();
+    // Removes every floating tool: the toolbar even while its size picker is open, the link
+    // preview, the context, link and header field menus and the formula preview, pinned too.
     void dismissAll();
+    // Focus left the editor: only the passing tools step aside (the toolbar unless its size
+    // picker is open, the link preview, an unpinned formula); menus that took the focus stay.
+    void dismissAfterFocusLoss();
 
     // Opens the link dialog for the selection and applies its answer.
     void insertLink();
@@ -59,6 +65,9 @@ public:
     QFrame* linkPreview() const;
     FormulaPreview* formulaPreview() const;
     bool hoveringLink() const { return _hoveringLink; }
+    bool linkMenuOpen() const { return _linkMenuOpen; }
+    // The cursor over the editor body (the hover and the link modifier decide it).
+    EditorMouseCursor& mouseCursor() { return *_cursor; }
 
     // The note header's text fields, given by the header's builder; unset: none.
     HeaderFieldHooks headerFields;
@@ -84,6 +93,8 @@ private:
     bool maybeShowFormula();
     void dismissFormula();
     void onHover(QPoint viewportPos);
+    void onHoverCursor(QPointF viewportPos, Qt::KeyboardModifiers modifiers, Qt::CursorShape overBlock);
+    bool isOverHeader(QPointF viewportPos) const;
     void showLinkTooltip(const QString& label, QPoint viewportPos, bool web);
     void showNoteCard(const QString& title, const QString& content, const QList<NotePreviewTag>& tags,
                       QPoint viewportPos);
@@ -98,6 +109,7 @@ private:
     Clock& _clock;
     TimerSource& _timers;
     SelectionToolbar* _toolbar = nullptr;
+    EditorMouseCursor* _cursor = nullptr;
     QPointer<QWidget> _viewport;
     QPointer<QWidget> _viewWidget;
     QPointer<QMenu> _contextMenu;
