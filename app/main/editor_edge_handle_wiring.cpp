@@ -59,12 +59,15 @@ void EditorEdgeHandleWiring::setPane(EditorPane* pane)
         config.paperColorHex = editor->config().settings.paperColorHex;
     _handle = new EditorEdgeHandle(std::move(config), _pane);
     _pane->installEventFilter(this);
+    _watched = _pane.data();
     place();
 }
 
 bool EditorEdgeHandleWiring::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _pane) {
+    if (watched == _watched) {
+        if (event->type() == QEvent::Destroy || _pane.isNull())
+            return QObject::eventFilter(watched, event);
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::LayoutRequest:

@@ -38,6 +38,9 @@ private:
     std::function<void(std::function<void(AppSettings&)>)> _editSettings;
     EdgeHandleToolbox _toolbox;
     QPointer<EditorPane> _pane;
+    // The watched pane as a plain object: events still arrive while it is being destroyed,
+    // when it is no longer an EditorPane.
+    QObject* _watched = nullptr;
     QPointer<EditorEdgeHandle> _handle;
     bool _introMarked = false;
 };
