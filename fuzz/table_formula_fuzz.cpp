@@ -29,10 +29,9 @@ void checkAnswer(const std::optional<QString>& answer, const QString& formula)
         fuzz::check(known.contains(text), "an unknown error text", text + QStringLiteral(" for ") + formula);
         return;
     }
-    if (const auto v = table_numbers::parseNumber(text)) {
-        fuzz::check(!std::isinf(*v), "an infinite result", text + QStringLiteral(" for ") + formula);
+    // A number, infinities included: a cell may hold "Infinity" and sums may overflow.
+    if (table_numbers::parseNumber(text))
         return;
-    }
     bool label = !text.isEmpty();
     for (const QChar c : text)
         label = label && c >= u'A' && c <= u'Z';

@@ -36,14 +36,6 @@ void click(QWidget* widget, std::optional<QPoint> at)
     QApplication::sendEvent(widget, &release);
 }
 
-void keyClick(QWidget* widget, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
 void settle(int ms)
 {
     QElapsedTimer t;

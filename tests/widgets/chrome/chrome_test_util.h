@@ -1,4 +1,7 @@
 #pragma once
+// keyClick comes from the editor tests' input helpers, so a batch holding both compiles.
+#include "widgets/rich_editor/ui_events.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -15,7 +18,6 @@ void saveShot(QWidget* widget, const QString& name);
 // A left click (press and release) at `at` (the centre by default), through the event
 // filters, as a user's click arrives.
 void click(QWidget* widget, std::optional<QPoint> at = std::nullopt);
-void keyClick(QWidget* widget, int key);
 // Lets queued calls and short animations run.
 void settle(int ms = 0);
 
