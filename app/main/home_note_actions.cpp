@@ -347,28 +347,30 @@ void HomeNoteActions::rename(const QString& id)
     openThen(flow, id, focusTitle);
 }
 
-QCoro::Task<void> HomeNoteActions::properties(QString id)
+QCoro::Task<bool> HomeNoteActions::openFirst(QString id)
 {
     const std::shared_ptr<bool> alive = _alive;
-    if (_flow->openNoteId() != id) {
-        auto open = _flow->openNote(id);
-        co_await open;
-        if (!*alive || _flow->openNoteId() != id)
-            co_return;
-    }
+    if (_flow->openNoteId() == id)
+        co_return true;
+    auto open = _flow->openNote(id);
+    co_await open;
+    co_return *alive && _flow->openNoteId() == id;
+}
+
+QCoro::Task<void> HomeNoteActions::properties(QString id)
+{
+    auto open = openFirst(id);
+    if (!co_await open)
+        co_return;
     if (_hooks.showProperties)
         _hooks.showProperties();
 }
 
 QCoro::Task<void> HomeNoteActions::history(QString id)
 {
-    const std::shared_ptr<bool> alive = _alive;
-    if (_flow->openNoteId() != id) {
-        auto open = _flow->openNote(id);
-        co_await open;
-        if (!*alive || _flow->openNoteId() != id)
-            co_return;
-    }
+    auto open = openFirst(id);
+    if (!co_await open)
+        co_return;
     // The viewer restores into the pane that shows the note, never into another one.
     EditorPane* pane = _flow->editorPane();
     if (pane && pane->noteId() == id)

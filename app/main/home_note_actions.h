@@ -73,6 +73,8 @@ public:
 
 private:
     QCoro::Task<bool> askConfirm(QString title, QString text);
+    // Opens the note unless it is the open one; false when it did not end up open.
+    QCoro::Task<bool> openFirst(QString id);
     QWidget* dialogParent() const;
 
     HomeVaultFlow* _flow;

@@ -423,7 +423,7 @@ QCoro::Task<std::optional<ojson>> VaultNoteFiles::decryptPrimaryJsonFile(QString
 
 // ---- draft and history payloads ----
 
-QCoro::Task<QString> VaultNoteFiles::encryptDraftPayloadWithNoteDek(QString payload, QString id)
+QCoro::Task<SecretKey> VaultNoteFiles::draftKeyOf(QString id)
 {
     if (_ctx->mk.isNull())
         throw lockedForWrite();
@@ -433,22 +433,21 @@ QCoro::Task<QString> VaultNoteFiles::encryptDraftPayloadWithNoteDek(QString payl
     if (!record->hasWrap("mk"))
         throw stateError(QStringLiteral("Record missing MK wrap, cannot save Draft"),
                          QStringLiteral("记录缺少 MK 包裹，无法保存 Draft"), QStringLiteral("missing_mk_wrap"));
-    const SecretKey dek = noteKeyByMk(*record);
+    co_return noteKeyByMk(*record);
+}
+
+QCoro::Task<QString> VaultNoteFiles::encryptDraftPayloadWithNoteDek(QString payload, QString id)
+{
+    auto key = draftKeyOf(std::move(id));
+    const SecretKey dek = co_await key;
     auto encrypt = VaultCrypto::encryptTextAuto(dek, payload);
     co_return co_await encrypt;
 }
 
 QCoro::Task<QByteArray> VaultNoteFiles::encryptDraftBytesWithNoteDek(QByteArray utf8, QString id)
 {
-    if (_ctx->mk.isNull())
-        throw lockedForWrite();
-    VaultContext::checkNoteId(id);
-    auto get = _index->getRecord(id);
-    const RecordPtr record = co_await get;
-    if (!record->hasWrap("mk"))
-        throw stateError(QStringLiteral("Record missing MK wrap, cannot save Draft"),
-                         QStringLiteral("记录缺少 MK 包裹，无法保存 Draft"), QStringLiteral("missing_mk_wrap"));
-    const SecretKey dek = noteKeyByMk(*record);
+    auto key = draftKeyOf(std::move(id));
+    const SecretKey dek = co_await key;
     if (utf8.size() <= VaultCrypto::kWorkerTextThreshold)
         co_return VaultCrypto::encryptBytesWithDek(dek, utf8).toUtf8();
     // Sealing and the envelope's text both happen off the UI thread.

@@ -66,6 +66,8 @@ public:
 
     // ---- the note's key ----
     SecretKey noteKeyByMk(const IndexRecord& record) const;
+    // The note's key for its drafts and history; throws when locked or the record lacks its wrap.
+    QCoro::Task<SecretKey> draftKeyOf(QString id);
     // The note key under the note password; NP_BAD_PASSWORD for a wrong one, and
     // iteration counts outside the bounds are refused before anything is derived.
     QCoro::Task<SecretKey> unwrapWithNotePassword(nlohmann::ordered_json np, QString password);

@@ -7,7 +7,14 @@
 
 namespace zn {
 
-QString tableClipboardText(const KXTableNode& table, int top, int left, int bottom, int right)
+namespace {
+
+// A copied range inside the table, corners in either order: first and last row and column.
+struct TableCopyRange {
+    int r0, c0, r1, c1;
+};
+
+TableCopyRange tableCopyRange(const KXTableNode& table, int top, int left, int bottom, int right)
 {
     const int lastRow = table.rowCount() - 1;
     const int lastCol = table.colCount() - 1;
@@ -15,12 +22,20 @@ QString tableClipboardText(const KXTableNode& table, int top, int left, int bott
     bottom = std::clamp(bottom, 0, lastRow);
     left = std::clamp(left, 0, lastCol);
     right = std::clamp(right, 0, lastCol);
+    return {std::min(top, bottom), std::min(left, right), std::max(top, bottom), std::max(left, right)};
+}
+
+} // namespace
+
+QString tableClipboardText(const KXTableNode& table, int top, int left, int bottom, int right)
+{
+    const TableCopyRange range = tableCopyRange(table, top, left, bottom, right);
     QString out;
-    for (int r = std::min(top, bottom); r <= std::max(top, bottom); ++r) {
-        if (r != std::min(top, bottom))
+    for (int r = range.r0; r <= range.r1; ++r) {
+        if (r != range.r0)
             out += u'\n';
-        for (int c = std::min(left, right); c <= std::max(left, right); ++c) {
-            if (c != std::min(left, right))
+        for (int c = range.c0; c <= range.c1; ++c) {
+            if (c != range.c0)
                 out += u'\t';
             out += table.cellAt(r, c).toPlainText();
         }
@@ -51,16 +66,11 @@ void setTableImageClipboard(std::optional<TableImageClipboard> record)
 std::vector<std::vector<std::optional<QString>>> tableClipboardImages(const KXTableNode& table, int top, int left,
                                                                       int bottom, int right)
 {
-    const int lastRow = table.rowCount() - 1;
-    const int lastCol = table.colCount() - 1;
-    top = std::clamp(top, 0, lastRow);
-    bottom = std::clamp(bottom, 0, lastRow);
-    left = std::clamp(left, 0, lastCol);
-    right = std::clamp(right, 0, lastCol);
+    const TableCopyRange range = tableCopyRange(table, top, left, bottom, right);
     std::vector<std::vector<std::optional<QString>>> out;
-    for (int r = std::min(top, bottom); r <= std::max(top, bottom); ++r) {
+    for (int r = range.r0; r <= range.r1; ++r) {
         out.emplace_back();
-        for (int c = std::min(left, right); c <= std::max(left, right); ++c)
+        for (int c = range.c0; c <= range.c1; ++c)
             out.back().push_back(table.cellImageAt(r, c));
     }
     return out;
